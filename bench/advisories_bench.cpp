@@ -7,8 +7,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "engine/advisories.h"
-#include "engine/face.h"
+#include "advice/advisories.h"
+#include "rules/face.h"
 #include "velmora/photo_checker.h"
 #include "installed.h"
 

@@ -6,8 +6,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "engine/background.h"
-#include "engine/hsi.h"
+#include "rules/background.h"
+#include "rules/hsi.h"
 
 using namespace velmora;
 

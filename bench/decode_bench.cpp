@@ -13,9 +13,9 @@
 #include <benchmark/benchmark.h>
 #include <opencv2/imgcodecs.hpp>
 
-#include "engine/decode.h"
-#include "tests/engine/jpeg_damage.h"
-#include "tests/engine/jpeg_writer.h"
+#include "jpeg/decode.h"
+#include "jpeg_damage.h"
+#include "jpeg_writer.h"
 
 using namespace velmora;
 

@@ -10,7 +10,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
-#include "engine/face.h"
+#include "rules/face.h"
 #include "velmora/photo_checker.h"
 #include "installed.h"
 

@@ -37,10 +37,11 @@ BENCHMARK(BM_CheckPhonePhoto)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_CheckFixAndCheckCopy(benchmark::State& state)
 {
     PhotoChecker checker(InstalledSettings(), kProgramDir);
+    PhotoFixer fixer(checker);
     const auto& photo = PhonePhoto(state.range(0) != 0);
     for (auto _ : state) {
         const CheckOutcome outcome = checker.CheckBytes(photo);
-        const PhotoFix fix = checker.FixPhoto(photo, outcome);
+        const PhotoFix fix = fixer.Fix(photo, outcome);
         if (!fix.outcome || !fix.outcome->accepted)
             state.SkipWithError("the phone photo's copy was not accepted");
         benchmark::DoNotOptimize(fix.bytes.data());

@@ -364,7 +364,7 @@ void CVelmoraDlg::OnFixPhoto()
     m_fixWatcher.setFuture(QtConcurrent::run(
         [checker = m_checker, photo = ToPath(m_lastPhoto), checked = *m_fixable]() -> FixRun {
             try {
-                return {velmora::FixPhotoFile(*checker, photo, checked), {}};
+                return {velmora::PhotoFixer(*checker).FixFile(photo, checked), {}};
             } catch (const std::exception& error) {
                 return {{}, QString::fromStdString(error.what())};
             }

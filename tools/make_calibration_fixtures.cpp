@@ -37,8 +37,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "calibration_manifest.h"
-#include "engine/background.h"
-#include "engine/face.h"
+#include "rules/background.h"
+#include "rules/face.h"
 #include "velmora/photo_checker.h"
 #include "velmora/settings.h"
 

@@ -18,7 +18,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "engine/face.h"
+#include "rules/face.h"
 #include "velmora/photo_checker.h"
 #include "velmora/settings.h"
 

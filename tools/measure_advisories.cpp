@@ -14,8 +14,8 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "calibration_manifest.h"
-#include "engine/advisories.h"
-#include "engine/face.h"
+#include "advice/advisories.h"
+#include "rules/face.h"
 #include "photo_defects.h"
 #include "velmora/photo_checker.h"
 #include "velmora/settings.h"

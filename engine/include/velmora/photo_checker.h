@@ -18,8 +18,6 @@
 
 namespace velmora {
 
-struct PhotoFix;  // velmora/photo_fix.h
-
 // The cascade file the face detector loads from the program directory.
 inline constexpr std::string_view kFaceCascadeFileName = "haarcascade_frontalface_alt2.xml";
 
@@ -80,6 +78,8 @@ public:
     // ends with CheckError::DetectorUnavailable.
     bool HasFaceDetector() const noexcept;
     const CheckSettings& Settings() const noexcept;
+    // Where the cascade and the tip pictures were looked for.
+    const std::filesystem::path& ProgramDirectory() const noexcept;
 
     // Whether a photo carrying the check stamp is accepted as stored (the default, as the desktop
     // program does) or checked in full: anyone can append the stamp's 16 bytes, so whoever vets
@@ -89,10 +89,6 @@ public:
     // Reads the file once, refusing to read more than any photo needs, and checks its bytes.
     CheckOutcome Check(const std::filesystem::path& photo);
     CheckOutcome CheckBytes(std::span<const std::uint8_t> bytes);
-
-    // A fixed copy of a photo this checker rejected (`checked` is its outcome), and the check
-    // of that copy; or why none was made (velmora/photo_fix.h).
-    PhotoFix FixPhoto(std::span<const std::uint8_t> bytes, const CheckOutcome& checked);
 
 private:
     struct State;

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <opencv2/core/types.hpp>
@@ -53,8 +55,27 @@ struct PhotoFix {
 // the file size, dimensions, background or face stage.
 bool IsFixOffered(const CheckOutcome& checked);
 
-// PhotoChecker::FixPhoto on the photo's file, read again (never written); a file that is gone
-// or can no longer be read is answered as undecodable.
-PhotoFix FixPhotoFile(PhotoChecker& checker, const std::filesystem::path& photo, const CheckOutcome& checked);
+// Makes fixed copies of the photos a checker rejected, and checks each copy with that checker.
+// The fix is a layer above the check: it reads its own face cascade from the checker's program
+// directory, and like the checker, one fixer serves one thread.
+class PhotoFixer {
+public:
+    explicit PhotoFixer(PhotoChecker& checker);
+    ~PhotoFixer();
+    PhotoFixer(PhotoFixer&&) noexcept;
+    PhotoFixer& operator=(PhotoFixer&&) noexcept;
+
+    // A fixed copy of a photo the checker rejected (`checked` is its outcome), and the check of
+    // that copy; or why none was made.
+    PhotoFix Fix(std::span<const std::uint8_t> bytes, const CheckOutcome& checked);
+
+    // Fix on the photo's file, read again (never written); a file that is gone or can no longer
+    // be read is answered as undecodable.
+    PhotoFix FixFile(const std::filesystem::path& photo, const CheckOutcome& checked);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 }  // namespace velmora

@@ -1,0 +1,48 @@
+// The stages after the file tests, one function each, returning what the stage found. The check
+// runs them for its verdict; after the verdict is decided, the later ones run again on the same
+// photo for the further findings, and give the same answers.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <opencv2/core/types.hpp>
+
+#include "rules/background.h"
+#include "rules/face.h"
+#include "velmora/check_types.h"
+#include "velmora/reason.h"
+
+namespace velmora {
+
+// A reason with its figure against a setting's bound, and one without figures.
+Reason Bound(Finding finding, double measured, std::optional<double> low, std::optional<double> high,
+             Direction direction, std::string_view key);
+Reason Plain(Finding finding, double measured = 0);
+
+// The photo at the settings' output size, as the background and face stages see it.
+Image Normalise(const Image& photo, const CheckSettings& settings);
+
+// Why the decoded size or aspect fails, in the order the rule tests them; empty when it passes.
+std::vector<Reason> DimensionReasons(cv::Size stored, const CheckSettings& settings);
+
+struct BackgroundFindings {
+    BackgroundWalk walk;
+    std::optional<BackgroundFault> fault;  // why the failing corner fails, in plain figures
+
+    bool Plain() const { return walk.examined && !walk.firstFailure; }
+};
+BackgroundFindings JudgeBackground(const Image& normalised, const CheckSettings& settings);
+
+struct FaceFindings {
+    FaceReport report;
+    CheckVerdict verdict;         // faceOk, and positionOk when one face was found
+    std::vector<Reason> reasons;  // no single face, or why the one face is badly placed
+};
+FaceFindings JudgeFace(FaceDetector& detector, const Image& normalised, const CheckSettings& settings);
+
+// Tells when normalising changes the photo's proportions noticeably.
+std::optional<Reason> StretchNote(cv::Size stored, const CheckSettings& settings);
+
+}  // namespace velmora

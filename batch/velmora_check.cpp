@@ -159,21 +159,21 @@ void Complain(const fs::path& path, std::string_view message)
 // that cannot be opened.
 class InputFile {
 public:
-    explicit InputFile(const fs::path& path) : standardInput_(path == "-")
+    explicit InputFile(const fs::path& path) : m_standardInput(path == "-")
     {
-        if (!standardInput_ && !fs::is_directory(path))
-            file_.open(path, std::ios::binary);
+        if (!m_standardInput && !fs::is_directory(path))
+            m_file.open(path, std::ios::binary);
     }
     std::istream* Stream()
     {
-        if (standardInput_)
+        if (m_standardInput)
             return &std::cin;
-        return file_.is_open() ? &file_ : nullptr;
+        return m_file.is_open() ? &m_file : nullptr;
     }
 
 private:
-    bool standardInput_;
-    std::ifstream file_;
+    bool m_standardInput;
+    std::ifstream m_file;
 };
 
 // False (with a message) when a list cannot be read at all; its entries go through AddInput.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "json.h"
@@ -17,6 +18,7 @@ struct CheckWorker {
     velmora::PhotoChecker checker;
     std::optional<ThumbnailMaker> thumbnails;  // only when a report is made
     bool fix = false;                          // --fix-dir: rejected photos are fixed too
+    std::unique_ptr<velmora::PhotoFixer> fixer;  // made on the first fix
 };
 
 struct CheckedPhoto {
@@ -26,13 +28,6 @@ struct CheckedPhoto {
     bool stamped = false;       // the photo carried the check stamp already
     std::optional<velmora::PhotoFix> fix;  // --fix-dir, for a rejected photo
 };
-
-// The JSON fields of a checked photo: the engine's figures, then what the report is made from.
-JsonObject JsonFields(const PhotoRecord& record, const velmora::CheckOutcome& outcome);
-
-// The record of a checked photo, without its thumbnail; `settings` are the checker's.
-PhotoRecord RecordOf(const std::filesystem::path& photo, const velmora::CheckOutcome& outcome,
-                     const velmora::CheckSettings& settings);
 
 CheckedPhoto CheckPhoto(CheckWorker& worker, const std::filesystem::path& photo);
 

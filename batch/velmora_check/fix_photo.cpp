@@ -1,8 +1,8 @@
 #include "fix_photo.h"
 
-#include "check_photo.h"
 #include "english.h"
 #include "json.h"
+#include "record_json.h"
 #include "utf8.h"
 #include "velmora/export.h"
 
@@ -37,12 +37,12 @@ std::string StepsJson(const PhotoFix& fix)
 
 }  // namespace
 
-std::optional<PhotoFix> FixOf(velmora::PhotoChecker& checker, const std::filesystem::path& photo,
+std::optional<PhotoFix> FixOf(velmora::PhotoFixer& fixer, const std::filesystem::path& photo,
                               const velmora::CheckOutcome& outcome)
 {
     if (outcome.accepted)
         return std::nullopt;
-    return velmora::FixPhotoFile(checker, photo, outcome);
+    return fixer.FixFile(photo, outcome);
 }
 
 std::string_view FixRefusalName(FixRefusal refusal)

@@ -13,7 +13,7 @@
 namespace velmora_check {
 
 // The fix of a rejected photo, read again from its file; nothing for an accepted one.
-std::optional<velmora::PhotoFix> FixOf(velmora::PhotoChecker& checker, const std::filesystem::path& photo,
+std::optional<velmora::PhotoFix> FixOf(velmora::PhotoFixer& fixer, const std::filesystem::path& photo,
                                        const velmora::CheckOutcome& outcome);
 
 // Why no copy was made, as the JSON names it ("headAtEdge") and in words.

@@ -190,29 +190,29 @@ std::string CardHtml(const PhotoRecord& record)
 }
 
 HtmlReport::HtmlReport(std::filesystem::path target)
-    : target_(std::move(target)), out_(target_, std::ios::binary | std::ios::trunc), cards_(std::tmpfile())
+    : m_target(std::move(target)), m_out(m_target, std::ios::binary | std::ios::trunc), m_cards(std::tmpfile())
 {
-    if (!out_)
+    if (!m_out)
         Fail("cannot write the report");
-    else if (!cards_)
+    else if (!m_cards)
         Fail(std::string("cannot make a temporary file: ") + std::strerror(errno));
 }
 
 void HtmlReport::Fail(const std::string& what)
 {
-    if (error_.empty())
-        error_ = what;
+    if (m_error.empty())
+        m_error = what;
 }
 
 void HtmlReport::Add(const PhotoRecord& record)
 {
-    counts_.Add(record.outcome);
+    m_counts.Add(record.outcome);
     if (record.outcome.kind == Outcome::Kind::Accepted && !record.advisories.empty())
-        ++secondLook_;
-    if (!cards_)
+        ++m_secondLook;
+    if (!m_cards)
         return;
     const std::string card = CardHtml(record);
-    if (std::fwrite(card.data(), 1, card.size(), cards_.get()) != card.size())
+    if (std::fwrite(card.data(), 1, card.size(), m_cards.get()) != card.size())
         Fail(std::string("cannot keep the report's cards in a temporary file: ") + std::strerror(errno));
 }
 
@@ -220,37 +220,37 @@ bool HtmlReport::Finish()
 {
     if (!*this)
         return false;
-    out_ << kHead;
-    const std::string total = std::to_string(counts_.Total());
-    out_ << "<header>\n<h1>Photo check: " << total << (counts_.Total() == 1 ? " photo" : " photos") << "</h1>\n";
-    out_ << "<div class=\"bar\">";
-    for (const auto& [outcome, count] : counts_.ByOutcome())
-        out_ << "<span class=\"" << outcome.Token() << "\" style=\"flex-grow:" << count << "\" title=\""
+    m_out << kHead;
+    const std::string total = std::to_string(m_counts.Total());
+    m_out << "<header>\n<h1>Photo check: " << total << (m_counts.Total() == 1 ? " photo" : " photos") << "</h1>\n";
+    m_out << "<div class=\"bar\">";
+    for (const auto& [outcome, count] : m_counts.ByOutcome())
+        m_out << "<span class=\"" << outcome.Token() << "\" style=\"flex-grow:" << count << "\" title=\""
              << HtmlEscape(outcome.Label()) << ": " << count << "\"></span>";
-    out_ << "</div>\n<ul class=\"legend\">";
-    for (const auto& [outcome, count] : counts_.ByOutcome())
-        out_ << "<li><button type=\"button\" class=\"" << outcome.Token() << "\" data-filter=\"" << outcome.Token()
+    m_out << "</div>\n<ul class=\"legend\">";
+    for (const auto& [outcome, count] : m_counts.ByOutcome())
+        m_out << "<li><button type=\"button\" class=\"" << outcome.Token() << "\" data-filter=\"" << outcome.Token()
              << "\" aria-pressed=\"false\"><i class=\"swatch\"></i>" << HtmlEscape(outcome.Label())
              << " <b class=\"count\">" << count << "</b></button></li>";
     // Accepted photos with advisories: the ones an authority may want to look at again.
-    if (secondLook_ > 0)
-        out_ << "<li><button type=\"button\" data-filter=\"second-look\" aria-pressed=\"false\">"
-             << "accepted with advisories <b class=\"count\">" << secondLook_ << "</b></button></li>";
-    out_ << "<li><button type=\"button\" data-filter=\"all\" aria-pressed=\"true\">all <b class=\"count\">" << total
+    if (m_secondLook > 0)
+        m_out << "<li><button type=\"button\" data-filter=\"second-look\" aria-pressed=\"false\">"
+             << "accepted with advisories <b class=\"count\">" << m_secondLook << "</b></button></li>";
+    m_out << "<li><button type=\"button\" data-filter=\"all\" aria-pressed=\"true\">all <b class=\"count\">" << total
          << "</b></button><span id=\"shown\"></span></li></ul>\n</header>\n<main>\n";
 
-    std::rewind(cards_.get());
+    std::rewind(m_cards.get());
     std::array<char, 1 << 16> buffer;
     std::size_t read = 0;
-    while ((read = std::fread(buffer.data(), 1, buffer.size(), cards_.get())) > 0)
-        out_.write(buffer.data(), static_cast<std::streamsize>(read));
-    if (std::ferror(cards_.get()))
+    while ((read = std::fread(buffer.data(), 1, buffer.size(), m_cards.get())) > 0)
+        m_out.write(buffer.data(), static_cast<std::streamsize>(read));
+    if (std::ferror(m_cards.get()))
         Fail("cannot read the report's cards back from the temporary file");
-    out_ << kTail;
-    out_.close();
-    if (out_.fail())
+    m_out << kTail;
+    m_out.close();
+    if (m_out.fail())
         Fail("cannot write the report");
-    return error_.empty();
+    return m_error.empty();
 }
 
 }  // namespace velmora_check

@@ -33,8 +33,8 @@ public:
     HtmlReport& operator=(const HtmlReport&) = delete;
 
     // False with Error() set when the target or the temporary file cannot be written.
-    explicit operator bool() const { return error_.empty(); }
-    const std::string& Error() const { return error_; }
+    explicit operator bool() const { return m_error.empty(); }
+    const std::string& Error() const { return m_error; }
 
     void Add(const PhotoRecord& record);
     // Writes the page; false with Error() set when it could not be written whole.
@@ -48,12 +48,12 @@ private:
 
     void Fail(const std::string& what);
 
-    std::filesystem::path target_;
-    std::ofstream out_;
-    File cards_;
-    OutcomeCounts counts_;
-    int secondLook_ = 0;  // accepted photos with advisories
-    std::string error_;
+    std::filesystem::path m_target;
+    std::ofstream m_out;
+    File m_cards;
+    OutcomeCounts m_counts;
+    int m_secondLook = 0;  // accepted photos with advisories
+    std::string m_error;
 };
 
 }  // namespace velmora_check

@@ -46,58 +46,58 @@ std::string JsonNumber(float value) { return ShortestNumber(value); }
 
 JsonObject& JsonObject::Key(std::string_view key)
 {
-    if (text_.size() > 1)
-        text_ += ", ";
-    text_ += JsonString(key);
-    text_ += ": ";
+    if (m_text.size() > 1)
+        m_text += ", ";
+    m_text += JsonString(key);
+    m_text += ": ";
     return *this;
 }
 
 JsonObject& JsonObject::Add(std::string_view key, std::string_view text)
 {
-    Key(key).text_ += JsonString(text);
+    Key(key).m_text += JsonString(text);
     return *this;
 }
 
 JsonObject& JsonObject::Add(std::string_view key, bool value)
 {
-    Key(key).text_ += value ? "true" : "false";
+    Key(key).m_text += value ? "true" : "false";
     return *this;
 }
 
 JsonObject& JsonObject::Add(std::string_view key, int value)
 {
-    Key(key).text_ += std::to_string(value);
+    Key(key).m_text += std::to_string(value);
     return *this;
 }
 
 JsonObject& JsonObject::Add(std::string_view key, long long value)
 {
-    Key(key).text_ += std::to_string(value);
+    Key(key).m_text += std::to_string(value);
     return *this;
 }
 
 JsonObject& JsonObject::Add(std::string_view key, double value)
 {
-    Key(key).text_ += JsonNumber(value);
+    Key(key).m_text += JsonNumber(value);
     return *this;
 }
 
 JsonObject& JsonObject::Add(std::string_view key, float value)
 {
-    Key(key).text_ += JsonNumber(value);
+    Key(key).m_text += JsonNumber(value);
     return *this;
 }
 
 JsonObject& JsonObject::AddNull(std::string_view key)
 {
-    Key(key).text_ += "null";
+    Key(key).m_text += "null";
     return *this;
 }
 
 JsonObject& JsonObject::AddRaw(std::string_view key, std::string_view json)
 {
-    Key(key).text_ += json;
+    Key(key).m_text += json;
     return *this;
 }
 
@@ -134,14 +134,14 @@ namespace {
 // Values are built in place, in storage the caller owns.
 class Parser {
 public:
-    explicit Parser(std::string_view text) : text_(text) {}
+    explicit Parser(std::string_view text) : m_text(text) {}
 
     bool Document(JsonValue& out)
     {
         if (!Value(0, out))
             return false;
         SkipBlanks();
-        return pos_ == text_.size();
+        return m_pos == m_text.size();
     }
 
 private:
@@ -149,16 +149,16 @@ private:
 
     void SkipBlanks()
     {
-        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' ||
-                                       text_[pos_] == '\r'))
-            ++pos_;
+        while (m_pos < m_text.size() && (m_text[m_pos] == ' ' || m_text[m_pos] == '\t' || m_text[m_pos] == '\n' ||
+                                       m_text[m_pos] == '\r'))
+            ++m_pos;
     }
 
     bool Take(char c)
     {
         SkipBlanks();
-        if (pos_ < text_.size() && text_[pos_] == c) {
-            ++pos_;
+        if (m_pos < m_text.size() && m_text[m_pos] == c) {
+            ++m_pos;
             return true;
         }
         return false;
@@ -166,9 +166,9 @@ private:
 
     bool TakeWord(std::string_view word)
     {
-        if (text_.substr(pos_, word.size()) != word)
+        if (m_text.substr(m_pos, word.size()) != word)
             return false;
-        pos_ += word.size();
+        m_pos += word.size();
         return true;
     }
 
@@ -177,9 +177,9 @@ private:
         if (depth > kMaxDepth)
             return false;
         SkipBlanks();
-        if (pos_ >= text_.size())
+        if (m_pos >= m_text.size())
             return false;
-        const char c = text_[pos_];
+        const char c = m_text[m_pos];
         if (c == '{')
             return Object(depth, out.value.emplace<JsonMembers>());
         if (c == '[')
@@ -199,7 +199,7 @@ private:
 
     bool Object(int depth, JsonMembers& members)
     {
-        ++pos_;
+        ++m_pos;
         if (Take('}'))
             return true;
         do {
@@ -215,7 +215,7 @@ private:
 
     bool Array(int depth, JsonArray& items)
     {
-        ++pos_;
+        ++m_pos;
         if (Take(']'))
             return true;
         do {
@@ -228,15 +228,15 @@ private:
     bool Number(double& number)
     {
         // JSON's grammar is narrower than from_chars': no leading '+', no bare '.', no hex.
-        const std::size_t start = pos_;
-        if (pos_ < text_.size() && text_[pos_] == '-')
-            ++pos_;
-        if (pos_ >= text_.size() || text_[pos_] < '0' || text_[pos_] > '9')
+        const std::size_t start = m_pos;
+        if (m_pos < m_text.size() && m_text[m_pos] == '-')
+            ++m_pos;
+        if (m_pos >= m_text.size() || m_text[m_pos] < '0' || m_text[m_pos] > '9')
             return false;
-        const auto result = std::from_chars(text_.data() + start, text_.data() + text_.size(), number);
+        const auto result = std::from_chars(m_text.data() + start, m_text.data() + m_text.size(), number);
         if (result.ec != std::errc())
             return false;
-        pos_ = static_cast<std::size_t>(result.ptr - text_.data());
+        m_pos = static_cast<std::size_t>(result.ptr - m_text.data());
         return true;
     }
 
@@ -261,23 +261,23 @@ private:
 
     std::optional<unsigned> Hex4()
     {
-        if (pos_ + 4 > text_.size())
+        if (m_pos + 4 > m_text.size())
             return std::nullopt;
         unsigned code = 0;
-        const auto result = std::from_chars(text_.data() + pos_, text_.data() + pos_ + 4, code, 16);
-        if (result.ptr != text_.data() + pos_ + 4)
+        const auto result = std::from_chars(m_text.data() + m_pos, m_text.data() + m_pos + 4, code, 16);
+        if (result.ptr != m_text.data() + m_pos + 4)
             return std::nullopt;
-        pos_ += 4;
+        m_pos += 4;
         return code;
     }
 
     bool String(std::string& out)
     {
-        if (pos_ >= text_.size() || text_[pos_] != '"')
+        if (m_pos >= m_text.size() || m_text[m_pos] != '"')
             return false;
-        ++pos_;
-        while (pos_ < text_.size()) {
-            const char c = text_[pos_++];
+        ++m_pos;
+        while (m_pos < m_text.size()) {
+            const char c = m_text[m_pos++];
             if (c == '"')
                 return true;
             if (static_cast<unsigned char>(c) < 0x20)
@@ -286,9 +286,9 @@ private:
                 out += c;
                 continue;
             }
-            if (pos_ >= text_.size())
+            if (m_pos >= m_text.size())
                 return false;
-            switch (text_[pos_++]) {
+            switch (m_text[m_pos++]) {
             case '"': out += '"'; break;
             case '\\': out += '\\'; break;
             case '/': out += '/'; break;
@@ -318,8 +318,8 @@ private:
         return false;
     }
 
-    std::string_view text_;
-    std::size_t pos_ = 0;
+    std::string_view m_text;
+    std::size_t m_pos = 0;
 };
 
 }  // namespace

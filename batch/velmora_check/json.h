@@ -25,11 +25,11 @@ public:
     JsonObject& Add(std::string_view key, float value);  // written as the shortest float that reads back
     JsonObject& AddNull(std::string_view key);
     JsonObject& AddRaw(std::string_view key, std::string_view json);  // a nested value written already
-    std::string Close() const { return text_ + "}"; }
+    std::string Close() const { return m_text + "}"; }
 
 private:
     JsonObject& Key(std::string_view key);
-    std::string text_ = "{";
+    std::string m_text = "{";
 };
 
 // A number as JSON writes it: the shortest text that reads back to the same value.

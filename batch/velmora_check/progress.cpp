@@ -36,30 +36,30 @@ std::string ProgressText(std::size_t done, std::size_t total, double seconds)
     return text;
 }
 
-ProgressLine::ProgressLine(std::FILE* out, bool shown, std::size_t total) : out_(out), shown_(shown), total_(total) {}
+ProgressLine::ProgressLine(std::FILE* out, bool shown, std::size_t total) : m_out(out), m_shown(shown), m_total(total) {}
 
 void ProgressLine::Update(std::size_t done, bool force)
 {
-    if (!shown_)
+    if (!m_shown)
         return;
     const Clock::time_point now = Clock::now();
-    if (!force && done < total_ && now - lastDrawn_ < std::chrono::milliseconds(100))
+    if (!force && done < m_total && now - m_lastDrawn < std::chrono::milliseconds(100))
         return;
-    lastDrawn_ = now;
-    const double seconds = std::chrono::duration<double>(now - start_).count();
+    m_lastDrawn = now;
+    const double seconds = std::chrono::duration<double>(now - m_start).count();
     // Carriage return and erase-to-end keep the line in place however its length changes.
-    std::fprintf(out_, "\r%s\x1b[K", ProgressText(done, total_, seconds).c_str());
-    std::fflush(out_);
-    drawn_ = true;
+    std::fprintf(m_out, "\r%s\x1b[K", ProgressText(done, m_total, seconds).c_str());
+    std::fflush(m_out);
+    m_drawn = true;
 }
 
 void ProgressLine::Clear()
 {
-    if (!drawn_)
+    if (!m_drawn)
         return;
-    std::fprintf(out_, "\r\x1b[K");
-    std::fflush(out_);
-    drawn_ = false;
+    std::fprintf(m_out, "\r\x1b[K");
+    std::fflush(m_out);
+    m_drawn = false;
 }
 
 }  // namespace velmora_check

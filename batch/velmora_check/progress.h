@@ -29,12 +29,12 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    std::FILE* out_;
-    bool shown_;
-    bool drawn_ = false;
-    std::size_t total_;
-    Clock::time_point start_ = Clock::now();
-    Clock::time_point lastDrawn_{};
+    std::FILE* m_out;
+    bool m_shown;
+    bool m_drawn = false;
+    std::size_t m_total;
+    Clock::time_point m_start = Clock::now();
+    Clock::time_point m_lastDrawn{};
 };
 
 }  // namespace velmora_check

@@ -8,8 +8,8 @@ namespace velmora_check {
 
 std::size_t OutcomeCounts::Count(const Outcome& outcome) const
 {
-    const auto found = counts_.find(outcome);
-    return found == counts_.end() ? 0 : found->second;
+    const auto found = m_counts.find(outcome);
+    return found == m_counts.end() ? 0 : found->second;
 }
 
 std::string SummaryText(const OutcomeCounts& counts, double seconds)

@@ -15,15 +15,15 @@ struct SummaryOrderLess {
 
 class OutcomeCounts {
 public:
-    void Add(const Outcome& outcome) { ++counts_[outcome]; ++total_; }
-    std::size_t Total() const { return total_; }
+    void Add(const Outcome& outcome) { ++m_counts[outcome]; ++m_total; }
+    std::size_t Total() const { return m_total; }
     std::size_t Count(const Outcome& outcome) const;
     // Accepted, the tips by number, then the errors; only outcomes that occurred.
-    const std::map<Outcome, std::size_t, SummaryOrderLess>& ByOutcome() const { return counts_; }
+    const std::map<Outcome, std::size_t, SummaryOrderLess>& ByOutcome() const { return m_counts; }
 
 private:
-    std::map<Outcome, std::size_t, SummaryOrderLess> counts_;
-    std::size_t total_ = 0;
+    std::map<Outcome, std::size_t, SummaryOrderLess> m_counts;
+    std::size_t m_total = 0;
 };
 
 // The lines printed at the end of a run: the total, then one line per outcome; accepted and

@@ -45,13 +45,13 @@ std::string ThumbnailMaker::OfFile(const std::filesystem::path& photo, PictureSi
     // down smooth, and a hostile results line cannot ask for a huge picture.
     const cv::Size thumbnail = ThumbnailSize(shownAs);
     const std::pair<int, int> size{4 * thumbnail.width, 4 * thumbnail.height};
-    auto normaliser = normalisers_.find(size);
-    if (normaliser == normalisers_.end()) {
+    auto normaliser = m_normalisers.find(size);
+    if (normaliser == m_normalisers.end()) {
         velmora::CheckSettings settings;
         settings.cast = 1;  // decode and normalise, nothing else
         settings.dst_width = size.first;
         settings.dst_height = size.second;
-        normaliser = normalisers_.try_emplace(size, settings, programDir_).first;
+        normaliser = m_normalisers.try_emplace(size, settings, m_programDir).first;
     }
     const velmora::CheckOutcome outcome = normaliser->second.Check(photo);
     if (!outcome.accepted)

@@ -25,14 +25,14 @@ std::string ThumbnailJpeg(const cv::Mat& picture, PictureSize shownAs);
 // guards against hostile files hold here too. One per thread, like the checker it holds.
 class ThumbnailMaker {
 public:
-    explicit ThumbnailMaker(std::filesystem::path programDir) : programDir_(std::move(programDir)) {}
+    explicit ThumbnailMaker(std::filesystem::path programDir) : m_programDir(std::move(programDir)) {}
 
     // Empty when the file cannot be decoded now.
     std::string OfFile(const std::filesystem::path& photo, PictureSize shownAs);
 
 private:
-    std::filesystem::path programDir_;
-    std::map<std::pair<int, int>, velmora::PhotoChecker> normalisers_;  // by the size they scale to
+    std::filesystem::path m_programDir;
+    std::map<std::pair<int, int>, velmora::PhotoChecker> m_normalisers;  // by the size they scale to
 };
 
 }  // namespace velmora_check

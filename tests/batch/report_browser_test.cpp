@@ -67,7 +67,7 @@ protected:
     // The rendered DOM of the page, after its script ran; `fragment` picks a filter.
     std::string RenderedDom(const fs::path& page, const std::string& fragment = "")
     {
-        const fs::path profile = dir.path() / ("profile" + std::to_string(++renders_));
+        const fs::path profile = dir.path() / ("profile" + std::to_string(++m_renders));
         const std::string command =
             "timeout 120 " + ShellQuote(FindChromium().string()) +
             " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run --disable-background-networking"
@@ -79,7 +79,7 @@ protected:
     }
 
     TempDir dir;
-    int renders_ = 0;
+    int m_renders = 0;
 };
 
 TEST_F(ReportInBrowser, EveryCardShowsItsPhotoVerdictAndMarks)

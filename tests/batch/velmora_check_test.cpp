@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/file_tests.h"
+#include "rules/file_tests.h"
 #include "photo_fixtures.h"
 #include "portrait_scenes.h"
 #include "run_check.h"

@@ -12,8 +12,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "engine/background.h"
-#include "engine/face.h"
+#include "rules/background.h"
+#include "rules/face.h"
 #include "velmora/photo_checker.h"
 #include "velmora/settings.h"
 #include "shell/photo_drop.h"

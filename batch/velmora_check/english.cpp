@@ -50,6 +50,12 @@ std::string_view FindingName(Finding finding)
     case Finding::FaceTooHigh: return "faceTooHigh";
     case Finding::FaceTooLarge: return "faceTooLarge";
     case Finding::FaceTooSmall: return "faceTooSmall";
+    case Finding::CrownCutOff: return "crownCutOff";
+    case Finding::HeadTooSmall: return "headTooSmall";
+    case Finding::HeadTooLarge: return "headTooLarge";
+    case Finding::CrownTooClose: return "crownTooClose";
+    case Finding::CrownTooFar: return "crownTooFar";
+    case Finding::HeadNotMeasured: return "headNotMeasured";
     }
     return "unknown";
 }
@@ -219,6 +225,13 @@ std::string ReasonText(const Reason& reason, const velmora::CheckOutcome& outcom
     case Finding::FaceTooHigh: return Measured("face too high", "ratio_y", "", reason);
     case Finding::FaceTooLarge: return Measured("face too large", "ratio_x", "", reason);
     case Finding::FaceTooSmall: return Measured("face too small", "ratio_x", "", reason);
+    case Finding::CrownCutOff: return "crown cut off: the head runs out of the photo at the top edge";
+    case Finding::HeadTooSmall: return Measured("head too small", "head/height", "", reason);
+    case Finding::HeadTooLarge: return Measured("head too large", "head/height", "", reason);
+    case Finding::CrownTooClose: return Measured("crown too close to the top", "margin/height", "", reason);
+    case Finding::CrownTooFar: return Measured("crown too far from the top", "margin/height", "", reason);
+    case Finding::HeadNotMeasured:
+        return "head not measured: the backdrop above the head is not plain enough to find the crown";
     }
     return "unknown finding";
 }

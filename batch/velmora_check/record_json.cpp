@@ -44,6 +44,35 @@ std::string ReasonsJson(const std::vector<velmora::Reason>& reasons, const Check
     return json + "]";
 }
 
+std::string_view CrownStateName(velmora::CrownState state)
+{
+    switch (state) {
+    case velmora::CrownState::Found: return "found";
+    case velmora::CrownState::CutOff: return "cutOff";
+    case velmora::CrownState::Unclear: return "unclear";
+    }
+    return "unknown";
+}
+
+// The head rule's measures in the normalised photo's rows, and as shares of its height in whole
+// ten-thousandths, as the reasons' figures are read.
+std::string HeadJson(const velmora::HeadMeasure& head)
+{
+    const auto share = [](double value) { return JsonNumber(std::round(value * 1e4) / 1e4); };
+    JsonObject json;
+    json.Add("crown", CrownStateName(head.crown));
+    if (head.crown == velmora::CrownState::Found)
+        json.Add("crownRow", head.crownRow);
+    json.Add("chinRow", head.chinRow);
+    if (head.eyeRow)
+        json.Add("eyeRow", *head.eyeRow);
+    if (head.crown == velmora::CrownState::Found)
+        json.AddRaw("headShare", share(head.headShare)).AddRaw("crownMargin", share(head.crownMargin));
+    if (head.eyeShare)
+        json.AddRaw("eyeShare", share(*head.eyeShare));
+    return json.Close();
+}
+
 }  // namespace
 
 JsonObject JsonFields(const PhotoRecord& record, const CheckOutcome& outcome)
@@ -111,6 +140,8 @@ JsonObject JsonFields(const PhotoRecord& record, const CheckOutcome& outcome)
                                     .Add("ratioX", outcome.placement->ratioX)
                                     .Close());
         }
+        if (outcome.head)
+            json.AddRaw("head", HeadJson(*outcome.head));
     }
     json.AddRaw("reasons", ReasonsJson(outcome.reasons, outcome));
     // Absent when the later stages found nothing or did not run, so that earlier lines read the same.

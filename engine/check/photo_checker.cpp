@@ -127,6 +127,11 @@ private:
         Reject(TipImage::BadDimensions);
     }
 
+    void Note(const std::vector<Reason>& notes)
+    {
+        m_outcome.reasons.insert(m_outcome.reasons.end(), notes.begin(), notes.end());
+    }
+
     void NoteStretch(cv::Size stored)
     {
         if (auto note = StretchNote(stored, Settings()))
@@ -262,6 +267,7 @@ private:
         FaceFindings face = JudgeFace(*m_state.detector, normalised, s);
         m_outcome.faces = std::move(face.report.faces);
         m_outcome.placement = face.report.placement;
+        m_outcome.head = face.head;
         if (m_outcome.faces.size() == 1)
             m_outcome.advisories = JudgeAdvisories(MeasureAdvisories(normalised, m_outcome.faces.front()));
         Write(&CheckVerdict::faceOk, face.verdict.faceOk);
@@ -272,12 +278,14 @@ private:
         case FaceResult::BadlyPlacedFace:
             Write(&CheckVerdict::positionOk, false);
             m_outcome.reasons = std::move(face.reasons);
+            Note(face.notes);
             return Reject(TipImage::FaceBadlyPlaced);
         case FaceResult::FaceAccepted:
             Write(&CheckVerdict::positionOk, true);
             break;
         }
         NoteStretch(stored);
+        Note(face.notes);
         Accept(normalised, Finding::Accepted);
     }
 

@@ -41,21 +41,6 @@ Image Normalise(const Image& photo, const CheckSettings& settings)
     return normalised;
 }
 
-Reason Bound(Finding finding, double measured, std::optional<double> low, std::optional<double> high,
-             Direction direction, std::string_view key)
-{
-    Reason reason;
-    reason.finding = finding;
-    reason.measured = measured;
-    reason.low = low;
-    reason.high = high;
-    reason.direction = direction;
-    reason.key = key;
-    return reason;
-}
-
-Reason Plain(Finding finding, double measured) { return Bound(finding, measured, {}, {}, Direction::None, {}); }
-
 std::vector<Reason> DimensionReasons(cv::Size stored, const CheckSettings& s)
 {
     std::vector<Reason> reasons;
@@ -112,6 +97,17 @@ FaceFindings JudgeFace(FaceDetector& detector, const Image& normalised, const Ch
         break;
     case FaceResult::FaceAccepted:
         break;
+    }
+    if (settings.head && findings.report.faces.size() == 1) {
+        findings.head = MeasureHead(normalised, findings.report.faces.front());
+        auto head = HeadReasons(*findings.head, *settings.head);
+        if (!head.empty() && findings.report.result == FaceResult::FaceAccepted) {
+            findings.report.result = FaceResult::BadlyPlacedFace;
+            findings.verdict.positionOk = false;
+        }
+        findings.reasons.insert(findings.reasons.end(), head.begin(), head.end());
+        if (findings.head->crown == CrownState::Unclear)
+            findings.notes.push_back(Plain(Finding::HeadNotMeasured));
     }
     return findings;
 }

@@ -11,15 +11,12 @@
 
 #include "rules/background.h"
 #include "rules/face.h"
+#include "rules/head.h"
+#include "rules/reasons.h"
 #include "velmora/check_types.h"
 #include "velmora/reason.h"
 
 namespace velmora {
-
-// A reason with its figure against a setting's bound, and one without figures.
-Reason Bound(Finding finding, double measured, std::optional<double> low, std::optional<double> high,
-             Direction direction, std::string_view key);
-Reason Plain(Finding finding, double measured = 0);
 
 // The photo at the settings' output size, as the background and face stages see it.
 Image Normalise(const Image& photo, const CheckSettings& settings);
@@ -39,6 +36,8 @@ struct FaceFindings {
     FaceReport report;
     CheckVerdict verdict;         // faceOk, and positionOk when one face was found
     std::vector<Reason> reasons;  // no single face, or why the one face is badly placed
+    std::optional<HeadMeasure> head;  // one face, and the head rule on
+    std::vector<Reason> notes;        // what the head rule could not judge
 };
 FaceFindings JudgeFace(FaceDetector& detector, const Image& normalised, const CheckSettings& settings);
 

@@ -107,6 +107,13 @@ public:
         field = ParseProfileReal(Find(key).value_or("0.0"));
     }
 
+    // A bound of a rule that is off unless the file names it.
+    void Read(std::string_view key, std::optional<float>& field) const
+    {
+        if (const auto value = Find(key))
+            field = ParseProfileReal(*value);
+    }
+
 private:
     std::vector<std::pair<std::string_view, std::string_view>> m_entries;
 };
@@ -117,6 +124,25 @@ float RoundToFloat(double value)
     if (std::fabs(value) > kMax)
         return std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(value > 0 ? 1 : -1));
     return static_cast<float>(value);
+}
+
+// The head rule's bounds are shares of the height: outside 0..1, or a range that holds nothing,
+// would refuse every photo or none.
+std::optional<std::string> OutOfRangeHeadKey(const HeadBounds& head)
+{
+    const auto outside = [](const std::optional<float>& bound) { return bound && !(*bound >= 0.0f && *bound <= 1.0f); };
+    const auto empty = [](const std::optional<float>& low, const std::optional<float>& high) {
+        return low && high && !(*low < *high);
+    };
+    if (outside(head.head_h_min))
+        return "head_h_min";
+    if (outside(head.head_h_max) || empty(head.head_h_min, head.head_h_max))
+        return "head_h_max";
+    if (outside(head.crown_min))
+        return "crown_min";
+    if (outside(head.crown_max) || empty(head.crown_min, head.crown_max))
+        return "crown_max";
+    return std::nullopt;
 }
 
 }  // namespace
@@ -229,6 +255,13 @@ CheckSettings ParseCheckSettings(std::string_view iniText)
     section.Read("jc_precision", s.jc_precision);
     section.Read("cast", s.cast);
     section.Read("bgc", s.bgc);
+    HeadBounds head;
+    section.Read("head_h_min", head.head_h_min);
+    section.Read("head_h_max", head.head_h_max);
+    section.Read("crown_min", head.crown_min);
+    section.Read("crown_max", head.crown_max);
+    if (head != HeadBounds{})
+        s.head = head;
     return s;
 }
 
@@ -247,6 +280,8 @@ std::optional<std::string> FindOutOfRangeKey(const CheckSettings& s)
         return "jc_a";
     if (s.jc_b < 1 || s.jc_b > s.dst_width)
         return "jc_b";
+    if (s.head)
+        return OutOfRangeHeadKey(*s.head);
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include <opencv2/core/mat.hpp>
 
@@ -10,6 +11,18 @@ namespace velmora {
 
 // 8-bit, three channels, blue-green-red unless said otherwise; assignment shares pixels.
 using Image = cv::Mat;
+
+// Bounds of the head rule, each a share of the photo height: the head from its crown (the top
+// of the hair or headwear) to the chin, and the free margin above the crown. Field names are
+// the keys; a key the file leaves out is an open bound.
+struct HeadBounds {
+    std::optional<float> head_h_min;
+    std::optional<float> head_h_max;
+    std::optional<float> crown_min;
+    std::optional<float> crown_max;
+
+    friend bool operator==(const HeadBounds&, const HeadBounds&) = default;
+};
 
 // Thresholds of every check and the size of the normalised photo, all from setting.ini.
 // Field names are the keys of the file's section [zpshcs].
@@ -36,6 +49,9 @@ struct CheckSettings {
     int jc_precision = 5;
     int cast = 0;  // 1: only normalise the photo
     int bgc = 0;   // 1: red-or-blue background rules; otherwise white
+    // The head rule, off when the file gives none of its keys: settings written for the face
+    // box alone keep their meaning.
+    std::optional<HeadBounds> head;
 
     bool NormaliseOnly() const noexcept { return cast == 1; }
     bool RedOrBlueAllowed() const noexcept { return bgc == 1; }

@@ -56,6 +56,7 @@ struct CheckOutcome {
     std::optional<BackgroundFault> backgroundFault;
     std::vector<cv::Rect> faces;             // in the normalised photo
     std::optional<FacePlacement> placement;  // when exactly one face was found
+    std::optional<HeadMeasure> head;         // when one face was found and the head rule is on
     // What the rules do not judge, measured on the normalised photo and its one face (accepted
     // or badly placed); never part of the verdict.
     std::vector<Advisory> advisories;

@@ -29,6 +29,15 @@ enum class Finding {
     FaceTooHigh,         // measured = ratio_y
     FaceTooLarge,        // measured = ratio_x, share of the width the face box leaves free
     FaceTooSmall,        // measured = ratio_x
+    CrownCutOff,         // the head runs out of the photo at the top edge; measured = 0
+    HeadTooSmall,        // measured = the head's height (crown to chin) as a share of the photo
+                         // height; low = head_h_min
+    HeadTooLarge,        // measured = that share; high = head_h_max
+    CrownTooClose,       // measured = the free margin above the crown as a share of the
+                         // height; low = crown_min
+    CrownTooFar,         // measured = that margin; high = crown_max
+    HeadNotMeasured,     // note: the backdrop above the head is not plain enough to find the
+                         // crown, so the head rule could not judge the photo
 };
 
 // Which way the measured value has to move to pass.
@@ -109,6 +118,26 @@ struct BackgroundFault {
     int stripPixels = 0;
 
     friend bool operator==(const BackgroundFault&, const BackgroundFault&) = default;
+};
+
+// Where the top of the head was found.
+enum class CrownState {
+    Found,    // inside the photo, below plain backdrop
+    CutOff,   // the head reaches the top edge: its crown lies outside the photo
+    Unclear,  // the backdrop above the head is not plain enough to tell where the head begins
+};
+
+// The head of the one face in the normalised photo, in its rows, as the head rule measures it.
+struct HeadMeasure {
+    CrownState crown = CrownState::Unclear;
+    int crownRow = 0;             // the first row of hair or headwear, when found
+    int chinRow = 0;              // where the chin is put
+    std::optional<int> eyeRow;    // the eye line, when both eyes were found
+    double headShare = 0;         // (chin - crown) / photo height, when the crown was found
+    double crownMargin = 0;       // crown row / photo height, when found
+    std::optional<double> eyeShare;  // eye row / photo height
+
+    friend bool operator==(const HeadMeasure&, const HeadMeasure&) = default;
 };
 
 // Where the one face found lies in the normalised photo, as the position rule measures it.

@@ -244,7 +244,29 @@ INSTANTIATE_TEST_SUITE_P(
                     // Normalising alone never reads the strips, so their size is not judged then.
                     RangeCase{"cast=1\ndst_width=150\ndst_height=120", std::nullopt},
                     RangeCase{"cast=1\ndst_width=1\ndst_height=1\njc_a=0", std::nullopt},
-                    RangeCase{"cast=1\ndst_width=0", "dst_width"}));
+                    RangeCase{"cast=1\ndst_width=0", "dst_width"},
+                    // The head rule's shares lie in 0..1 and each range must hold something.
+                    RangeCase{"head_h_min=0.62\nhead_h_max=0.75\ncrown_min=0.02\ncrown_max=0.12", std::nullopt},
+                    RangeCase{"head_h_max=0.75", std::nullopt}, RangeCase{"head_h_min=-0.1", "head_h_min"},
+                    RangeCase{"head_h_max=1.5", "head_h_max"}, RangeCase{"head_h_min=0.7\nhead_h_max=0.7", "head_h_max"},
+                    RangeCase{"crown_min=0.2\ncrown_max=0.1", "crown_max"}, RangeCase{"crown_min=nan", std::nullopt},
+                    RangeCase{"crown_max=1e40", "crown_max"}));
+
+// The head rule is off unless the file names one of its keys: settings written for the face box
+// alone keep their meaning. A key it names may be open on the other side.
+TEST(HeadRuleKeys, TurnTheRuleOnOnlyWhenGiven)
+{
+    EXPECT_FALSE(ParseCheckSettings(Section("ratio_x_min=0.2")).head);
+    const CheckSettings one = ParseCheckSettings(Section("crown_max=0.12"));
+    ASSERT_TRUE(one.head);
+    EXPECT_EQ(one.head->crown_max, 0.12f);
+    EXPECT_FALSE(one.head->crown_min);
+    EXPECT_FALSE(one.head->head_h_min);
+    const CheckSettings all = ParseCheckSettings(
+        Section("HEAD_H_MIN=0.62\nhead_h_max=0.75\ncrown_min=0.02\ncrown_max=0.12"));
+    ASSERT_TRUE(all.head);
+    EXPECT_EQ(*all.head, (HeadBounds{0.62f, 0.75f, 0.02f, 0.12f}));
+}
 
 // ---- Files ----------------------------------------------------------------------------
 

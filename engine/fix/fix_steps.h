@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <optional>
 #include <variant>
 
 #include <opencv2/core/types.hpp>
@@ -30,10 +31,23 @@ Image TurnUpright(const Image& stored, int tag);
 // normalised size itself.
 cv::Size FixOutputSize(const CheckSettings& settings);
 
+// The head's rows in the photo, from its crown to its chin, as the head rule measures them.
+struct HeadSpan {
+    double crown = 0;
+    double chin = 0;
+};
+
+// The head around a face box anywhere in a photo, measured the check's way in a window about the
+// face: its span in the photo's rows, CrownState::CutOff when it reaches the photo's top edge,
+// or nothing to frame by when the backdrop above it is not plain.
+std::variant<HeadSpan, CrownState> MeasureHeadInPhoto(const Image& photo, const cv::Rect& face);
+
 // Where to cut a photo of this size so that, once scaled to FixOutputSize, the face box lies
-// centred across and its ratios in the middle of the settings' intervals; or why it cannot be
-// cut so. The face box is in the photo's pixels.
-std::variant<cv::Rect, FixRefusal> PlaceCrop(cv::Size photo, const cv::Rect& face, const CheckSettings& settings);
+// centred across and its ratios in the middle of the settings' intervals; with the head rule
+// on and a head measured, the head's height and the margin above it in the middle of theirs
+// too. Or why it cannot be cut so. The face box and the head are in the photo's pixels.
+std::variant<cv::Rect, FixRefusal> PlaceCrop(cv::Size photo, const cv::Rect& face, const CheckSettings& settings,
+                                             const std::optional<HeadSpan>& head = std::nullopt);
 
 // The copy without its check: decoded, turned, framed, scaled and encoded.
 PhotoFix MakeFixedCopy(std::span<const std::uint8_t> bytes, FaceDetector& detector, const CheckSettings& settings);

@@ -10,6 +10,7 @@
 #include "jpeg/decode.h"
 #include "jpeg/exif_orientation.h"
 #include "io/file_bytes.h"
+#include "rules/head.h"
 #include "rules/file_tests.h"
 #include "velmora/export.h"
 
@@ -56,10 +57,17 @@ double ChinLine(const cv::Rect& face)
     return face.y + (kFaceCentreShare + kChinBelowCentreShare) * face.height;
 }
 
+// A bound the settings leave open, as the widest interval of a share.
+Interval Shares(const std::optional<float>& low, const std::optional<float>& high)
+{
+    return Inner(low.value_or(0.0f), high.value_or(1.0f));
+}
+
 // Where the crop's top may lie for a crop of height `height`: the face's ratio_y in the inner
 // interval, room for the hair above the face, and the crop inside the photo; nothing when no
-// row does all.
-std::optional<int> CropTop(const cv::Rect& face, int height, int photoHeight, const Interval& ratioY)
+// row does all. `preferred` is the top to keep to where it can.
+std::optional<int> CropTop(const cv::Rect& face, int height, int photoHeight, const Interval& ratioY,
+                           std::optional<double> preferred)
 {
     // ratio_y = 1 - (chin - top) / height rises with the top.
     const double chin = ChinLine(face);
@@ -69,7 +77,7 @@ std::optional<int> CropTop(const cv::Rect& face, int height, int photoHeight, co
     const double high = std::min(double(photoHeight - height), std::floor(highest));
     if (low > high)
         return std::nullopt;
-    const double middle = chin - (1.0 - (ratioY.low + ratioY.high) / 2) * height;
+    const double middle = preferred.value_or(chin - (1.0 - (ratioY.low + ratioY.high) / 2) * height);
     return static_cast<int>(std::clamp(std::round(middle), low, high));
 }
 
@@ -269,7 +277,23 @@ cv::Size FixOutputSize(const CheckSettings& s)
     return {units * unit.width, units * unit.height};
 }
 
-std::variant<cv::Rect, FixRefusal> PlaceCrop(cv::Size photo, const cv::Rect& face, const CheckSettings& s)
+std::variant<HeadSpan, CrownState> MeasureHeadInPhoto(const Image& photo, const cv::Rect& face)
+{
+    // The backdrop is read at the window's sides, as on a normalised photo whose width the face
+    // fills about as much; the window reaches from the photo's top, so a head cut there is told.
+    const int reach = static_cast<int>(1.6 * face.width);
+    const int bottom = std::min(photo.rows, face.y + 2 * face.height);
+    const cv::Rect window = cv::Rect(face.x + face.width / 2 - reach, 0, 2 * reach, bottom) & cv::Rect(cv::Point(), photo.size());
+    if (window.empty())
+        return CrownState::Unclear;
+    const HeadMeasure head = MeasureHead(photo(window), face - window.tl());
+    if (head.crown != CrownState::Found)
+        return head.crown;
+    return HeadSpan{static_cast<double>(head.crownRow), static_cast<double>(head.chinRow)};
+}
+
+std::variant<cv::Rect, FixRefusal> PlaceCrop(cv::Size photo, const cv::Rect& face, const CheckSettings& s,
+                                             const std::optional<HeadSpan>& head)
 {
     const cv::Size unit = AspectUnit(s);
     const cv::Size output = FixOutputSize(s);
@@ -297,15 +321,31 @@ std::variant<cv::Rect, FixRefusal> PlaceCrop(cv::Size photo, const cv::Rect& fac
         return FixRefusal::TooSmall;
     const int most = std::min(mostForRatio, mostInPhoto);
 
-    // The size nearest the middle of the ratio_x interval whose crop also fits vertically.
-    const double ideal = unitsFor((ratioX.low + ratioX.high) / 2);
+    // The size nearest the middle of the ratio_x interval (with a head to frame by, of the head
+    // rule's interval) whose crop also fits vertically.
+    const Interval headShare = s.head && head ? Shares(s.head->head_h_min, s.head->head_h_max) : Interval{};
+    const Interval margin = s.head && head ? Shares(s.head->crown_min, s.head->crown_max) : Interval{};
+    const double ideal = s.head && head ? (head->chin - head->crown) / ((headShare.low + headShare.high) / 2 * unit.height)
+                                        : unitsFor((ratioX.low + ratioX.high) / 2);
     std::vector<int> sizes;
     for (int units = fewest; units <= most; ++units)
         sizes.push_back(units);
     std::ranges::stable_sort(sizes, {}, [&](int units) { return std::abs(units - ideal); });
     for (const int units : sizes) {
         const cv::Size crop(units * unit.width, units * unit.height);
-        if (const auto top = CropTop(face, crop.height, photo.height, ratioY)) {
+        std::optional<double> preferredTop;
+        if (s.head && head) {
+            const double share = (head->chin - head->crown) / crop.height;
+            if (share < headShare.low || share > headShare.high)
+                continue;
+            preferredTop = head->crown - (margin.low + margin.high) / 2 * crop.height;
+        }
+        if (const auto top = CropTop(face, crop.height, photo.height, ratioY, preferredTop)) {
+            if (s.head && head) {
+                const double room = (head->crown - *top) / crop.height;
+                if (room < margin.low || room > margin.high)
+                    continue;
+            }
             const int left = std::clamp(static_cast<int>(std::lround(centre - crop.width / 2.0)), 0,
                                         photo.width - crop.width);
             return cv::Rect(cv::Point(left, *top), crop);
@@ -339,7 +379,20 @@ PhotoFix MakeFixedCopy(std::span<const std::uint8_t> bytes, FaceDetector& detect
         fix.refusal = faces.empty() ? FixRefusal::NoFace : FixRefusal::SeveralFaces;
         return fix;
     }
-    const auto placed = PlaceCrop(photo.size(), MeasureFace(photo, faces.front(), detector, s), s);
+    const cv::Rect face = MeasureFace(photo, faces.front(), detector, s);
+    std::optional<HeadSpan> head;
+    if (s.head) {
+        // A head cut off at the top stays cut in any crop; one whose crown cannot be found is
+        // framed by its face box alone, and its copy's check says what it could not judge.
+        const auto measured = MeasureHeadInPhoto(photo, face);
+        if (std::holds_alternative<CrownState>(measured) && std::get<CrownState>(measured) == CrownState::CutOff) {
+            fix.refusal = FixRefusal::HeadAtEdge;
+            return fix;
+        }
+        if (const auto* span = std::get_if<HeadSpan>(&measured))
+            head = *span;
+    }
+    const auto placed = PlaceCrop(photo.size(), face, s, head);
     if (const auto* refusal = std::get_if<FixRefusal>(&placed)) {
         fix.refusal = *refusal;
         return fix;

@@ -351,7 +351,7 @@ void CVelmoraDlg::OnCheckFinished()
     m_reasonLine->Show(reason.tone, reason.text);
     if (velmora::IsFixOffered(run.outcome)) {
         m_fixable = run.outcome;
-        m_reasonLine->OfferAction(kFixActionLabel);
+        m_reasonLine->OfferAction(FixActionLabel());
     }
 }
 

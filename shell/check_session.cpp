@@ -1,4 +1,4 @@
-#include "shell/check_session.h"
+#include "check_session.h"
 
 #include "velmora/program_dir.h"
 

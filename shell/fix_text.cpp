@@ -1,4 +1,4 @@
-#include "shell/fix_text.h"
+#include "fix_text.h"
 
 #include "velmora/texts/fix_words.h"
 

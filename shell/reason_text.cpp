@@ -1,4 +1,4 @@
-#include "shell/reason_text.h"
+#include "reason_text.h"
 
 #include "velmora/texts/reason_words.h"
 

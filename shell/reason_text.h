@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "shell/reason_line.h"
+#include "reason_line.h"
 #include "velmora/photo_checker.h"
 
 struct ReasonText {

@@ -1,4 +1,4 @@
-#include "shell/requirements_card.h"
+#include "requirements_card.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "shell/velmora_dlg.h"
+#include "velmora_dlg.h"
 
 #include <cstdlib>
 #include <exception>
@@ -23,16 +23,16 @@
 #include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "shell/fix_text.h"
-#include "shell/image_convert.h"
-#include "shell/photo_drop.h"
-#include "shell/picture_button.h"
-#include "shell/preview_panel.h"
-#include "shell/reason_line.h"
-#include "shell/reason_text.h"
-#include "shell/requirements_card.h"
-#include "shell/sample_backdrop.h"
-#include "shell/window_fit.h"
+#include "fix_text.h"
+#include "image_convert.h"
+#include "photo_drop.h"
+#include "picture_button.h"
+#include "preview_panel.h"
+#include "reason_line.h"
+#include "reason_text.h"
+#include "requirements_card.h"
+#include "sample_backdrop.h"
+#include "window_fit.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <QRect>
 #include <QString>
 
-#include "shell/artwork.h"
-#include "shell/check_session.h"
-#include "shell/dialog_units.h"
-#include "shell/photo_drop.h"
-#include "shell/window_layout.h"
+#include "artwork.h"
+#include "check_session.h"
+#include "dialog_units.h"
+#include "photo_drop.h"
+#include "window_layout.h"
 #include "velmora/export.h"
 #include "velmora/photo_fix.h"
 

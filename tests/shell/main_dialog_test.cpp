@@ -25,15 +25,15 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
-#include "shell/artwork.h"
-#include "shell/dialog_units.h"
-#include "shell/image_convert.h"
-#include "shell/picture_button.h"
-#include "shell/preview_panel.h"
-#include "shell/reason_line.h"
-#include "shell/requirements_card.h"
-#include "shell/sample_backdrop.h"
-#include "shell/velmora_dlg.h"
+#include "artwork.h"
+#include "dialog_units.h"
+#include "image_convert.h"
+#include "picture_button.h"
+#include "preview_panel.h"
+#include "reason_line.h"
+#include "requirements_card.h"
+#include "sample_backdrop.h"
+#include "velmora_dlg.h"
 #include "portrait_scenes.h"
 
 using namespace velmora;

@@ -16,14 +16,14 @@
 #include "engine/face.h"
 #include "velmora/photo_checker.h"
 #include "velmora/settings.h"
-#include "shell/photo_drop.h"
-#include "shell/reason_line.h"
-#include "shell/reason_text.h"
-#include "shell/portrait_geometry.h"
-#include "shell/requirements_card.h"
-#include "shell/sample_backdrop.h"
-#include "shell/velmora_dlg.h"
-#include "shell/window_fit.h"
+#include "photo_drop.h"
+#include "reason_line.h"
+#include "reason_text.h"
+#include "portrait_geometry.h"
+#include "requirements_card.h"
+#include "sample_backdrop.h"
+#include "velmora_dlg.h"
+#include "window_fit.h"
 
 using namespace velmora;
 

@@ -17,38 +17,25 @@ using namespace velmora::texts;
 
 namespace {
 
-// Settings shaped like the shipped file: white, blue and red; a pixel minimum; a KiB window.
+// Settings that allow white, blue and red, with a pixel minimum of 294 × 412.
 CheckSettings Calibrated()
 {
     CheckSettings settings;
+    settings.bgc = 1;
     settings.min_width = 294;
     settings.min_height = 412;
-    settings.pic_min_size = 4;
-    settings.pic_max_size = 10240;
-    settings.bgc = 1;
     return settings;
 }
 
 Reason Found(Finding finding, double measured, std::optional<double> low = {}, std::optional<double> high = {})
 {
-    Reason reason;
-    reason.finding = finding;
-    reason.measured = measured;
-    reason.low = low;
-    reason.high = high;
-    return reason;
+    return {.finding = finding, .measured = measured, .low = low, .high = high, .key = {}};
 }
 
 BackgroundFault Fault(BackgroundTest test, double measured, double limit, Strip side, int failing, int strip)
 {
-    BackgroundFault fault;
-    fault.test = test;
-    fault.measured = measured;
-    fault.limit = limit;
-    fault.side = side;
-    fault.failingPixels = failing;
-    fault.stripPixels = strip;
-    return fault;
+    return {.test = test, .measured = measured, .limit = limit, .key = {}, .bands = {}, .side = side,
+            .failingPixels = failing, .stripPixels = strip};
 }
 
 }  // namespace
@@ -56,40 +43,36 @@ BackgroundFault Fault(BackgroundTest test, double measured, double limit, Strip 
 TEST(Figures, RoundHalvesAwayFromZeroOnTheExactValue)
 {
     struct Case {
+        std::string (*format)(double, int);
         double value;
-        int decimals;
+        int digits;  // decimals, or significant digits
         const char* text;
     };
     const Case cases[] = {
-        {0.125, 2, "0.13"},  // a true half in binary
-        {0.625, 2, "0.63"},
-        {2.5, 0, "3"},
-        {-1.25, 1, "-1.3"},
-        {0.045, 2, "0.04"},  // stored just below the half
-        {0.999, 2, "1.00"},  // the carry reaches the whole part
-        {99.96, 1, "100.0"},
-        {-0.0, 2, "0.00"},
-        {1e21, 0, "1000000000000000000000"},
-        {7.0, 3, "7.000"},
+        {FixedPoint, 0.125, 2, "0.13"},  // a true half in binary
+        {FixedPoint, 0.625, 2, "0.63"},
+        {FixedPoint, 2.5, 0, "3"},
+        {FixedPoint, -1.25, 1, "-1.3"},
+        {FixedPoint, 0.045, 2, "0.04"},  // stored just below the half
+        {FixedPoint, 0.999, 2, "1.00"},  // the carry reaches the whole part
+        {FixedPoint, 99.96, 1, "100.0"},
+        {FixedPoint, -0.0, 2, "0.00"},
+        {FixedPoint, 1e21, 0, "1000000000000000000000"},
+        {FixedPoint, 7.0, 3, "7.000"},
+        // Significant digits drop trailing zeros and take the exponent form far from 1.
+        {Significant, 0.7, 3, "0.7"},
+        {Significant, 7.0, 3, "7"},
+        {Significant, 100.0, 3, "100"},
+        {Significant, 12.5, 2, "13"},
+        {Significant, -0.25, 1, "-0.3"},
+        {Significant, 1234.0, 3, "1.23e+03"},
+        {Significant, 999.5, 3, "1e+03"},  // rounding up adds a digit
+        {Significant, 0.0001, 3, "0.0001"},
+        {Significant, 0.00001234, 3, "1.23e-05"},
+        {Significant, 0.0, 3, "0"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FixedPoint(c.value, c.decimals), c.text) << c.value << " to " << c.decimals;
-}
-
-TEST(Figures, SignificantDigitsDropTrailingZeros)
-{
-    struct Case {
-        double value;
-        int digits;
-        const char* text;
-    };
-    const Case cases[] = {
-        {0.7, 3, "0.7"},      {7.0, 3, "7"},           {100.0, 3, "100"},         {12.5, 2, "13"},
-        {1234.0, 3, "1.23e+03"}, {999.5, 3, "1e+03"},  // rounding up adds a digit
-        {0.0001, 3, "0.0001"},  {0.00001234, 3, "1.23e-05"}, {0.0, 3, "0"},   {-0.25, 1, "-0.3"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Significant(c.value, c.digits), c.text) << c.value << " to " << c.digits;
+        EXPECT_EQ(c.format(c.value, c.digits), c.text) << c.value << " to " << c.digits;
 }
 
 TEST(Figures, PercentAndFraction)

@@ -1,4 +1,4 @@
-#include "shell/artwork.h"
+#include "artwork.h"
 
 #include <QFileInfo>
 

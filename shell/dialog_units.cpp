@@ -1,4 +1,4 @@
-#include "shell/dialog_units.h"
+#include "dialog_units.h"
 
 #include <cmath>
 #include <cstdint>

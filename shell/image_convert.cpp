@@ -1,4 +1,4 @@
-#include "shell/image_convert.h"
+#include "image_convert.h"
 
 #include <opencv2/core.hpp>
 

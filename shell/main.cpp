@@ -1,4 +1,4 @@
-#include "shell/velmora_app.h"
+#include "velmora_app.h"
 
 int main(int argc, char** argv)
 {

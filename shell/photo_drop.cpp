@@ -1,4 +1,4 @@
-#include "shell/photo_drop.h"
+#include "photo_drop.h"
 
 #include <QDir>
 #include <QFileInfo>

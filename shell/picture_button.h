@@ -4,7 +4,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include "shell/artwork.h"
+#include "artwork.h"
 
 class CPictureButton : public QPushButton {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "shell/preview_panel.h"
+#include "preview_panel.h"
 
 #include <QPainter>
 

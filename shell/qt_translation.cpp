@@ -1,4 +1,4 @@
-#include "shell/qt_translation.h"
+#include "qt_translation.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shell/reason_line.h"
+#include "reason_line.h"
 
 #include <QDir>
 #include <QFileInfo>

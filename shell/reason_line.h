@@ -4,7 +4,9 @@
 
 #include <QLabel>
 
-enum class ReasonTone { Hint, Success, Warning, Failure };
+#include "velmora/texts/reason_words.h"
+
+using ReasonTone = velmora::texts::ReasonTone;
 
 class CReasonLine : public QLabel {
     Q_OBJECT

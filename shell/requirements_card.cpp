@@ -1,4 +1,4 @@
-#include "shell/requirements_card.h"
+#include "requirements_card.h"
 
 #include <algorithm>
 
@@ -6,9 +6,12 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include "shell/size_text.h"
+#include "velmora/texts/reason_words.h"
+#include "velmora/texts/size_words.h"
 
 namespace {
+
+QString LimitText(long long kib) { return QString::fromStdString(velmora::texts::KibibyteLimitText(kib)); }
 
 QString FormatLine(const velmora::CheckSettings& settings)
 {
@@ -16,11 +19,11 @@ QString FormatLine(const velmora::CheckSettings& settings)
     const long long low = std::max(settings.pic_min_size, 0);
     const bool bounded = settings.pic_max_size >= 0;  // a negative maximum means no upper limit
     if (low > 0 && bounded)
-        return QStringLiteral("%1，%2–%3").arg(format, KibibyteLimitText(low), KibibyteLimitText(settings.pic_max_size));
+        return QStringLiteral("%1，%2–%3").arg(format, LimitText(low), LimitText(settings.pic_max_size));
     if (low > 0)
-        return QStringLiteral("%1，不小于 %2").arg(format, KibibyteLimitText(low));
+        return QStringLiteral("%1，不小于 %2").arg(format, LimitText(low));
     if (bounded)
-        return QStringLiteral("%1，不超过 %2").arg(format, KibibyteLimitText(settings.pic_max_size));
+        return QStringLiteral("%1，不超过 %2").arg(format, LimitText(settings.pic_max_size));
     return format;
 }
 
@@ -49,8 +52,7 @@ QFont CardFont(int pixelSize)
 
 QString BackgroundColoursText(const velmora::CheckSettings& settings)
 {
-    // bgc 1 lets white pass as well as red and blue; any other value allows white only.
-    return settings.RedOrBlueAllowed() ? QStringLiteral("白、蓝或红色") : QStringLiteral("白色");
+    return QString::fromStdString(velmora::texts::BackgroundColoursText(settings));
 }
 
 QStringList RequirementLines(const velmora::CheckSettings& settings)

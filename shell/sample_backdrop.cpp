@@ -1,4 +1,4 @@
-#include "shell/sample_backdrop.h"
+#include "sample_backdrop.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
-#include "shell/velmora_app.h"
+#include "velmora_app.h"
 
 #include <QLocale>
 
-#include "shell/artwork.h"
-#include "shell/qt_translation.h"
-#include "shell/velmora_dlg.h"
+#include "artwork.h"
+#include "qt_translation.h"
+#include "velmora_dlg.h"
 
 CVelmoraApp::CVelmoraApp(int& argc, char** argv) : QApplication(argc, argv)
 {

@@ -1,4 +1,4 @@
-#include "shell/velmora_dlg.h"
+#include "velmora_dlg.h"
 
 #include <cstdlib>
 #include <exception>
@@ -23,16 +23,16 @@
 #include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "shell/fix_text.h"
-#include "shell/image_convert.h"
-#include "shell/photo_drop.h"
-#include "shell/picture_button.h"
-#include "shell/preview_panel.h"
-#include "shell/reason_line.h"
-#include "shell/reason_text.h"
-#include "shell/requirements_card.h"
-#include "shell/sample_backdrop.h"
-#include "shell/window_fit.h"
+#include "fix_text.h"
+#include "image_convert.h"
+#include "photo_drop.h"
+#include "picture_button.h"
+#include "preview_panel.h"
+#include "reason_line.h"
+#include "reason_text.h"
+#include "requirements_card.h"
+#include "sample_backdrop.h"
+#include "window_fit.h"
 
 namespace {
 
@@ -90,10 +90,10 @@ QString ApplicationCaption()
 CVelmoraDlg::CVelmoraDlg(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), m_hIcon(LoadApplicationIcon())
 {
-    LocateProgramDirectory();
-    if (const velmora::SettingsLoad load = LoadCheckSettings(); !load)
+    m_session.LocateProgramDirectory();
+    if (const velmora::SettingsLoad load = m_session.LoadCheckSettings(); !load)
         ExitWithMessage(SettingsFailureText(load));
-    m_checker = std::make_shared<velmora::PhotoChecker>(g_settings, g_exeDir);
+    m_checker = std::make_shared<velmora::PhotoChecker>(m_session.Settings(), m_session.ProgramDirectory());
     if (!m_checker->HasFaceDetector())
         ExitWithMessage(QStringLiteral("%1文件丢失！").arg(QString::fromLatin1(velmora::kFaceCascadeFileName)));
 
@@ -187,10 +187,10 @@ void CVelmoraDlg::paintEvent(QPaintEvent*)
     // whatever the window's size at this screen's DPI.
     painter.scale(width() / qreal(kArtworkSize.width()), height() / qreal(kArtworkSize.height()));
     const QRectF sample(kSamplePortraitPixels);
-    painter.fillRect(sample, SampleBackdrop(g_settings));
+    painter.fillRect(sample, SampleBackdrop(m_session.Settings()));
     const QPixmap& portrait = m_samplePortrait.ForRatio(devicePixelRatioF() * painter.transform().m11());
     painter.drawPixmap(sample, portrait, QRectF(portrait.rect()));
-    PaintRequirementLines(painter, QRectF(kRequirementLinesPixels), RequirementLines(g_settings));
+    PaintRequirementLines(painter, QRectF(kRequirementLinesPixels), RequirementLines(m_session.Settings()));
 }
 
 void CVelmoraDlg::mousePressEvent(QMouseEvent* event)
@@ -292,7 +292,7 @@ void CVelmoraDlg::ShowInPreview(const velmora::Image& image)
     m_picture->show();
 }
 
-void CVelmoraDlg::UpdateSaveButton() { m_saveButton->setEnabled(!g_resultImage.empty()); }
+void CVelmoraDlg::UpdateSaveButton() { m_saveButton->setEnabled(!m_session.ResultImage().empty()); }
 
 void CVelmoraDlg::OnOpenPhoto()
 {
@@ -305,7 +305,7 @@ void CVelmoraDlg::OnOpenPhoto()
 void CVelmoraDlg::OpenPhoto(const std::function<QString()>& choosePath)
 {
     m_fixable.reset();
-    g_resultImage.release();
+    m_session.DropResultImage();
     UpdateSaveButton();
     m_reasonLine->ShowHint();
     PreparePreview();
@@ -319,8 +319,8 @@ void CVelmoraDlg::OpenPhoto(const std::function<QString()>& choosePath)
 void CVelmoraDlg::CheckPhoto(const QString& path)
 {
     m_busy.emplace();
-    // The worker touches nothing of the window's nor the process-wide state: those are
-    // written here, on the GUI thread, once the check has ended.
+    // The worker touches nothing of the window nor of its session: those are written here, on
+    // the GUI thread, once the check has ended.
     m_checkWatcher.setFuture(QtConcurrent::run([checker = m_checker, photo = ToPath(path)]() -> CheckRun {
         try {
             return {checker->Check(photo), {}};
@@ -336,7 +336,7 @@ void CVelmoraDlg::OnCheckFinished()
     m_busy.reset();
     if (!run.failure.isNull()) {
         // A check that breaks down must not take the program with it, nor leave a photo to save.
-        g_resultImage.release();
+        m_session.DropResultImage();
         ShowInPreview(velmora::Image());
         UpdateSaveButton();
         const QString text = QStringLiteral("照片检查失败：%1").arg(run.failure);
@@ -344,14 +344,14 @@ void CVelmoraDlg::OnCheckFinished()
         ShowWarning(this, text);
         return;
     }
-    RecordOutcome(run.outcome);
+    m_session.RecordOutcome(run.outcome);
     ShowInPreview(run.outcome.display);
     UpdateSaveButton();
-    const ReasonText reason = DescribeOutcome(run.outcome, g_settings);
+    const ReasonText reason = DescribeOutcome(run.outcome, m_session.Settings());
     m_reasonLine->Show(reason.tone, reason.text);
     if (velmora::IsFixOffered(run.outcome)) {
         m_fixable = run.outcome;
-        m_reasonLine->OfferAction(kFixActionLabel);
+        m_reasonLine->OfferAction(FixActionLabel());
     }
 }
 
@@ -386,10 +386,10 @@ void CVelmoraDlg::OnFixFinished()
     }
     // From here on the copy stands for the photo: its verdict, its preview, and what Save writes.
     const velmora::CheckOutcome& copy = *run.fix.outcome;
-    RecordOutcome(copy);
+    m_session.RecordOutcome(copy);
     ShowInPreview(copy.display);
     UpdateSaveButton();
-    const ReasonText reason = DescribeOutcome(copy, g_settings);
+    const ReasonText reason = DescribeOutcome(copy, m_session.Settings());
     const QString done = FixDoneText(run.fix, *original);
     m_reasonLine->Show(reason.tone, copy.accepted ? done + QStringLiteral("。") + reason.text
                                                   : done + QStringLiteral("，但调整后的照片仍未通过：") + reason.text);
@@ -397,7 +397,7 @@ void CVelmoraDlg::OnFixFinished()
 
 void CVelmoraDlg::OnSavePhoto()
 {
-    if (g_resultImage.empty() || CheckRunning())
+    if (m_session.ResultImage().empty() || CheckRunning())
         return;
     const QString path = m_chooseSavePath ? m_chooseSavePath() : QString();
     if (path.isEmpty())
@@ -412,7 +412,8 @@ void CVelmoraDlg::OnSavePhoto()
 
     QString failure;
     try {
-        if (const auto result = velmora::ExportAcceptedPhoto(g_resultImage, g_verdict.stamped, ToPath(path)); !result)
+        const auto result = velmora::ExportAcceptedPhoto(m_session.ResultImage(), m_session.Verdict().stamped, ToPath(path));
+        if (!result)
             failure = ExportFailureText(result);
     } catch (const std::exception& error) {
         failure = QString::fromStdString(error.what());

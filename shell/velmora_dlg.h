@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <QColor>
 #include <QDialog>
@@ -15,11 +16,11 @@
 #include <QRect>
 #include <QString>
 
-#include "shell/artwork.h"
-#include "shell/check_state.h"
-#include "shell/dialog_units.h"
-#include "shell/photo_drop.h"
-#include "shell/window_layout.h"
+#include "artwork.h"
+#include "check_session.h"
+#include "dialog_units.h"
+#include "photo_drop.h"
+#include "window_layout.h"
 #include "velmora/export.h"
 #include "velmora/photo_fix.h"
 
@@ -61,13 +62,15 @@ public:
 
     // File choosers: the native dialogs by default, replaceable so that tests run without modal
     // dialogs. An empty path means the user cancelled.
-    std::function<QString()> m_chooseOpenPath;
-    std::function<QString()> m_chooseSavePath;
+    void SetOpenPathChooser(std::function<QString()> choose) { m_chooseOpenPath = std::move(choose); }
+    void SetSavePathChooser(std::function<QString()> choose) { m_chooseSavePath = std::move(choose); }
 
-    // The white picture frame (control 1003), and the preview inside it, created by the first Open.
-    QFrame* m_picture = nullptr;
-    CPreviewPanel* m_preview = nullptr;
-    CReasonLine* m_reasonLine = nullptr;
+    QFrame* Picture() const { return m_picture; }
+    CPreviewPanel* Preview() const { return m_preview; }
+    CReasonLine* ReasonLine() const { return m_reasonLine; }
+
+    const CheckSession& Session() const { return m_session; }
+    CheckSession& Session() { return m_session; }
 
     DialogBaseUnits BaseUnits() const { return m_baseUnits; }
 
@@ -133,6 +136,13 @@ private:
         CBusyCursor& operator=(const CBusyCursor&) = delete;
     };
 
+    CheckSession m_session;
+    std::function<QString()> m_chooseOpenPath;
+    std::function<QString()> m_chooseSavePath;
+    // The white picture frame (control 1003), and the preview inside it, created by the first Open.
+    QFrame* m_picture = nullptr;
+    CPreviewPanel* m_preview = nullptr;
+    CReasonLine* m_reasonLine = nullptr;
     // Checks every photo with the settings loaded at start; shared with the running check, so
     // that closing the window during a check leaves the check something to finish with.
     std::shared_ptr<velmora::PhotoChecker> m_checker;

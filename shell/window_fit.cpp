@@ -1,4 +1,4 @@
-#include "shell/window_fit.h"
+#include "window_fit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "utf8.h"
+#include "velmora/texts/figures.h"
 
 namespace velmora_check {
 
@@ -13,6 +14,7 @@ using velmora::ExportError;
 using velmora::Finding;
 using velmora::Reason;
 using velmora::TipImage;
+using velmora::texts::Fraction;
 
 const char* TipReason(TipImage tip)
 {
@@ -101,18 +103,6 @@ std::string Measured(std::string_view headline, std::string_view quantity, std::
         text += reason.key;
         text += ')';
     }
-    return text;
-}
-
-// A figure of 0..1 to two decimals, or three where two would read as the limit itself.
-std::string Fraction(double value, double limit)
-{
-    char text[32];
-    char bound[32];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    std::snprintf(bound, sizeof bound, "%.2f", limit);
-    if (std::string_view(text) == bound)
-        std::snprintf(text, sizeof text, "%.3f", value);
     return text;
 }
 

@@ -25,15 +25,15 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
-#include "shell/artwork.h"
-#include "shell/dialog_units.h"
-#include "shell/image_convert.h"
-#include "shell/picture_button.h"
-#include "shell/preview_panel.h"
-#include "shell/reason_line.h"
-#include "shell/requirements_card.h"
-#include "shell/sample_backdrop.h"
-#include "shell/velmora_dlg.h"
+#include "artwork.h"
+#include "dialog_units.h"
+#include "image_convert.h"
+#include "picture_button.h"
+#include "preview_panel.h"
+#include "reason_line.h"
+#include "requirements_card.h"
+#include "sample_backdrop.h"
+#include "velmora_dlg.h"
 #include "portrait_scenes.h"
 
 using namespace velmora;
@@ -141,7 +141,6 @@ class MainDialogTest : public QObject {
 private slots:
     void init()
     {
-        g_resultImage.release();
         // A committed fixture that is missing is a broken checkout: fail rather than skip.
         if (!QFileInfo::exists(kAcceptedPhoto))
             QFAIL("fixture id_white.jpg is missing");
@@ -235,9 +234,9 @@ void MainDialogTest::controlsStandAtTheirDialogUnits()
     QVERIFY(version != labels.end());
     QCOMPARE((*version)->geometry(), QRect(595, 460, 96, 19));
     // The reason line spans the strip under the sample and the preview.
-    QVERIFY(dlg.m_reasonLine);
-    QCOMPARE(dlg.m_reasonLine->geometry(), QRect(40, 406, 394, 42));
-    QCOMPARE(dlg.m_reasonLine->Tone(), ReasonTone::Hint);
+    QVERIFY(dlg.ReasonLine());
+    QCOMPARE(dlg.ReasonLine()->geometry(), QRect(40, 406, 394, 42));
+    QCOMPARE(dlg.ReasonLine()->Tone(), ReasonTone::Hint);
 
     // Every picture is drawn at the size it is shown: nothing is stretched at 100 %, and the
     // doubled pictures are exactly twice as large.
@@ -250,16 +249,17 @@ void MainDialogTest::controlsStandAtTheirDialogUnits()
         QCOMPARE(button->Face().size(), button->size());
     }
     // Tips are the program's data, drawn at twice the frame: shrunk at 100 %, never stretched up.
-    const QString tip = QString::fromStdU16String((g_exeDir / TipPicturePath(TipImage::BackgroundNotPlain)).u16string());
-    QCOMPARE(QImageReader(tip).size(), dlg.m_picture->size() * 2);
+    const std::filesystem::path tipPath = dlg.Session().ProgramDirectory() / TipPicturePath(TipImage::BackgroundNotPlain);
+    const QString tip = QString::fromStdU16String(tipPath.u16string());
+    QCOMPARE(QImageReader(tip).size(), dlg.Picture()->size() * 2);
 
     // Before the first Open the frame is the white rectangle; the preview then covers it exactly.
-    QVERIFY(!dlg.m_preview);
-    QCOMPARE(dlg.m_picture->palette().color(QPalette::Window), QColor(Qt::white));
+    QVERIFY(!dlg.Preview());
+    QCOMPARE(dlg.Picture()->palette().color(QPalette::Window), QColor(Qt::white));
     dlg.PreparePreview();
-    QVERIFY(dlg.m_preview);
-    QCOMPARE(dlg.m_preview->parentWidget(), dlg.m_picture);
-    QCOMPARE(dlg.m_preview->geometry(), dlg.m_picture->contentsRect());
+    QVERIFY(dlg.Preview());
+    QCOMPARE(dlg.Preview()->parentWidget(), dlg.Picture());
+    QCOMPARE(dlg.Preview()->geometry(), dlg.Picture()->contentsRect());
 }
 
 void MainDialogTest::startupMessagesNameTheProblem()
@@ -275,14 +275,14 @@ void MainDialogTest::findsItsFilesFromAnotherWorkingDirectory()
 {
     QVERIFY(QDir::currentPath() != QStringLiteral(VELMORA_PROGRAM_DIR).chopped(1));
     CVelmoraDlg dlg;  // would end the process if setting.ini or the cascade were not found
-    QCOMPARE(std::filesystem::equivalent(g_exeDir, std::filesystem::path(VELMORA_PROGRAM_DIR)), true);
+    QCOMPARE(std::filesystem::equivalent(dlg.Session().ProgramDirectory(), std::filesystem::path(VELMORA_PROGRAM_DIR)), true);
 }
 
 void MainDialogTest::keysFollowTheDialogRules()
 {
     CVelmoraDlg dlg;
     ScriptedChooser opens{{kAcceptedPhoto}};
-    dlg.m_chooseOpenPath = std::ref(opens);
+    dlg.SetOpenPathChooser(std::ref(opens));
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     auto* open = Button(dlg, "IDC_OPEN");
@@ -338,24 +338,24 @@ void MainDialogTest::acceptedPhotoIsShownAndSavedUnderTwoNames()
     CVelmoraDlg dlg;
     ScriptedChooser opens{{kAcceptedPhoto}};
     ScriptedChooser saves{{out.filePath(QStringLiteral("报名照片.jpg")), out.filePath(QStringLiteral("second.jpg"))}};
-    dlg.m_chooseOpenPath = std::ref(opens);
-    dlg.m_chooseSavePath = std::ref(saves);
+    dlg.SetOpenPathChooser(std::ref(opens));
+    dlg.SetSavePathChooser(std::ref(saves));
     dlg.show();
 
     QVERIFY(OpenAndWait(dlg));
     QVERIFY(!QGuiApplication::overrideCursor());
-    QVERIFY(!g_resultImage.empty());
-    QVERIFY(dlg.m_picture->isVisible());
-    QVERIFY(dlg.m_preview->isVisible());
-    QCOMPARE(dlg.m_preview->ShownImage().size(), QSize(g_settings.dst_width, g_settings.dst_height));
-    QCOMPARE(dlg.m_preview->ShownImage(), ToQImage(g_resultImage));
+    QVERIFY(!dlg.Session().ResultImage().empty());
+    QVERIFY(dlg.Picture()->isVisible());
+    QVERIFY(dlg.Preview()->isVisible());
+    QCOMPARE(dlg.Preview()->ShownImage().size(), QSize(dlg.Session().Settings().dst_width, dlg.Session().Settings().dst_height));
+    QCOMPARE(dlg.Preview()->ShownImage(), ToQImage(dlg.Session().ResultImage()));
 
     dlg.OnSavePhoto();
     dlg.OnSavePhoto();
     QCOMPARE(saves.calls, 2);
     VerifySavedPhoto(saves.answers[0]);
     VerifySavedPhoto(saves.answers[1]);
-    QVERIFY(!g_resultImage.empty());  // saving keeps the photo for another copy
+    QVERIFY(!dlg.Session().ResultImage().empty());  // saving keeps the photo for another copy
 }
 
 void MainDialogTest::rejectedPhotoShowsItsTipAndSaveDoesNothing()
@@ -367,20 +367,21 @@ void MainDialogTest::rejectedPhotoShowsItsTipAndSaveDoesNothing()
     CVelmoraDlg dlg;
     ScriptedChooser opens{{notJpeg}};
     ScriptedChooser saves{{dir.filePath(QStringLiteral("out.jpg"))}};
-    dlg.m_chooseOpenPath = std::ref(opens);
-    dlg.m_chooseSavePath = std::ref(saves);
+    dlg.SetOpenPathChooser(std::ref(opens));
+    dlg.SetSavePathChooser(std::ref(saves));
     dlg.show();
 
     QVERIFY(OpenAndWait(dlg));
-    QVERIFY(g_resultImage.empty());
-    QVERIFY(!g_verdict.jpeg);
-    QVERIFY(dlg.m_preview->isVisible());
+    QVERIFY(dlg.Session().ResultImage().empty());
+    QVERIFY(!dlg.Session().Verdict().jpeg);
+    QVERIFY(dlg.Preview()->isVisible());
     // The tip picture from the program's tips/ folder, as the check decoded it.
-    const QImage expected = ToQImage(cv::imread((g_exeDir / TipPicturePath(TipImage::NotJpeg)).string(), cv::IMREAD_COLOR));
+    const std::filesystem::path tip = dlg.Session().ProgramDirectory() / TipPicturePath(TipImage::NotJpeg);
+    const QImage expected = ToQImage(cv::imread(tip.string(), cv::IMREAD_COLOR));
     QVERIFY(!expected.isNull());
-    QCOMPARE(dlg.m_preview->ShownImage(), expected);
-    QCOMPARE(dlg.m_reasonLine->Tone(), ReasonTone::Failure);
-    QVERIFY2(dlg.m_reasonLine->text().contains(QStringLiteral("JPEG")), qPrintable(dlg.m_reasonLine->text()));
+    QCOMPARE(dlg.Preview()->ShownImage(), expected);
+    QCOMPARE(dlg.ReasonLine()->Tone(), ReasonTone::Failure);
+    QVERIFY2(dlg.ReasonLine()->text().contains(QStringLiteral("JPEG")), qPrintable(dlg.ReasonLine()->text()));
 
     dlg.OnSavePhoto();
     QCOMPARE(saves.calls, 0);
@@ -392,17 +393,17 @@ void MainDialogTest::cancelledOpenHidesPreviewAndDropsEarlierAcceptance()
     CVelmoraDlg dlg;
     ScriptedChooser opens{{kAcceptedPhoto, QString()}};
     ScriptedChooser saves;
-    dlg.m_chooseOpenPath = std::ref(opens);
-    dlg.m_chooseSavePath = std::ref(saves);
+    dlg.SetOpenPathChooser(std::ref(opens));
+    dlg.SetSavePathChooser(std::ref(saves));
     dlg.show();
 
     QVERIFY(OpenAndWait(dlg));
-    QVERIFY(!g_resultImage.empty());
+    QVERIFY(!dlg.Session().ResultImage().empty());
     QVERIFY(OpenAndWait(dlg));  // cancelled
     QCOMPARE(opens.calls, 2);
-    QVERIFY(g_resultImage.empty());
-    QVERIFY(!dlg.m_picture->isVisible());
-    QVERIFY(!dlg.m_preview->isVisible());
+    QVERIFY(dlg.Session().ResultImage().empty());
+    QVERIFY(!dlg.Picture()->isVisible());
+    QVERIFY(!dlg.Preview()->isVisible());
 
     dlg.OnSavePhoto();
     QCOMPARE(saves.calls, 0);
@@ -412,14 +413,14 @@ void MainDialogTest::saveBeforeAnyOpenDoesNothing()
 {
     CVelmoraDlg dlg;
     ScriptedChooser saves;
-    dlg.m_chooseSavePath = std::ref(saves);
+    dlg.SetSavePathChooser(std::ref(saves));
     dlg.show();
     QTest::mouseClick(Button(dlg, "IDC_SAVE"), Qt::LeftButton);
     // The handler itself returns at once as well, whatever calls it.
     dlg.OnSavePhoto();
     QCOMPARE(saves.calls, 0);
-    QVERIFY(!dlg.m_preview);
-    QVERIFY(dlg.m_picture->isVisible());
+    QVERIFY(!dlg.Preview());
+    QVERIFY(dlg.Picture()->isVisible());
 }
 
 void MainDialogTest::saveIsEnabledOnlyWithAnAcceptedPhoto()
@@ -430,7 +431,7 @@ void MainDialogTest::saveIsEnabledOnlyWithAnAcceptedPhoto()
 
     CVelmoraDlg dlg;
     ScriptedChooser opens{{kAcceptedPhoto, notJpeg, kAcceptedPhoto, QString()}};
-    dlg.m_chooseOpenPath = std::ref(opens);
+    dlg.SetOpenPathChooser(std::ref(opens));
     dlg.show();
     auto* save = Button(dlg, "IDC_SAVE");
     const struct {
@@ -442,7 +443,7 @@ void MainDialogTest::saveIsEnabledOnlyWithAnAcceptedPhoto()
     for (const auto& step : steps) {
         QVERIFY(OpenAndWait(dlg));
         QVERIFY2(save->isEnabled() == step.enabled, step.after);
-        QCOMPARE(save->isEnabled(), !g_resultImage.empty());
+        QCOMPARE(save->isEnabled(), !dlg.Session().ResultImage().empty());
     }
     // A disabled face looks it: fainter than the enabled one.
     const QImage disabled = save->grab().toImage();
@@ -460,11 +461,11 @@ void MainDialogTest::failedSaveIsToldToTheUser()
     CVelmoraDlg dlg;
     ScriptedChooser opens{{kAcceptedPhoto}};
     ScriptedChooser saves{{unreachable}};
-    dlg.m_chooseOpenPath = std::ref(opens);
-    dlg.m_chooseSavePath = std::ref(saves);
+    dlg.SetOpenPathChooser(std::ref(opens));
+    dlg.SetSavePathChooser(std::ref(saves));
     dlg.show();
     QVERIFY(OpenAndWait(dlg));
-    QVERIFY(!g_resultImage.empty());
+    QVERIFY(!dlg.Session().ResultImage().empty());
 
     QString message;
     AnswerNextMessageBox(&message);
@@ -474,8 +475,8 @@ void MainDialogTest::failedSaveIsToldToTheUser()
     QVERIFY(message.size() > QStringLiteral("照片保存失败：").size());  // names the reason
     QVERIFY(!QFileInfo::exists(unreachable));
     // The line under the preview keeps saying so once the box is gone.
-    QCOMPARE(dlg.m_reasonLine->Tone(), ReasonTone::Failure);
-    QCOMPARE(dlg.m_reasonLine->text(), message);
+    QCOMPARE(dlg.ReasonLine()->Tone(), ReasonTone::Failure);
+    QCOMPARE(dlg.ReasonLine()->text(), message);
 }
 
 void MainDialogTest::savedPhotoIsToldOnTheReasonLine()
@@ -488,24 +489,24 @@ void MainDialogTest::savedPhotoIsToldOnTheReasonLine()
     CVelmoraDlg dlg;
     ScriptedChooser opens{{kAcceptedPhoto}};
     ScriptedChooser saves{{target}};
-    dlg.m_chooseOpenPath = std::ref(opens);
-    dlg.m_chooseSavePath = std::ref(saves);
+    dlg.SetOpenPathChooser(std::ref(opens));
+    dlg.SetSavePathChooser(std::ref(saves));
     dlg.show();
     QVERIFY(OpenAndWait(dlg));
-    QVERIFY2(dlg.m_reasonLine->text().startsWith(QStringLiteral("审核通过，可点击“保存照片”")),
-             qPrintable(dlg.m_reasonLine->text()));
+    QVERIFY2(dlg.ReasonLine()->text().startsWith(QStringLiteral("审核通过，可点击“保存照片”")),
+             qPrintable(dlg.ReasonLine()->text()));
 
     dlg.OnSavePhoto();
     VerifySavedPhoto(target);
-    QCOMPARE(dlg.m_reasonLine->Tone(), ReasonTone::Success);
-    const QStringList lines = dlg.m_reasonLine->text().split(QLatin1Char('\n'));
+    QCOMPARE(dlg.ReasonLine()->Tone(), ReasonTone::Success);
+    const QStringList lines = dlg.ReasonLine()->text().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0], QStringLiteral("照片已保存为“报名照片.jpg”"));
     QVERIFY2(lines[1].startsWith(QStringLiteral("位置：")), qPrintable(lines[1]));
-    QVERIFY2(dlg.m_reasonLine->fontMetrics().horizontalAdvance(lines[1]) <= dlg.m_reasonLine->contentsRect().width(),
+    QVERIFY2(dlg.ReasonLine()->fontMetrics().horizontalAdvance(lines[1]) <= dlg.ReasonLine()->contentsRect().width(),
              qPrintable(lines[1]));
     QVERIFY2(lines[1].endsWith(QStringLiteral("报名材料")), qPrintable(lines[1]));
-    QCOMPARE(dlg.m_reasonLine->toolTip(), QDir::toNativeSeparators(target));
+    QCOMPARE(dlg.ReasonLine()->toolTip(), QDir::toNativeSeparators(target));
 }
 
 // A photo blown up from 63 pixels passes every rule but is soft: still accepted and saveable,
@@ -516,13 +517,13 @@ void MainDialogTest::advisedPhotoStaysAcceptedAndSaysWhy()
     CVelmoraDlg dlg;
     ScriptedChooser opens{{kFixtures + QStringLiteral("calibration/standard_franz_blue_2.jpg")}};
     ScriptedChooser saves{{out.filePath(QStringLiteral("报名照片.jpg"))}};
-    dlg.m_chooseOpenPath = std::ref(opens);
-    dlg.m_chooseSavePath = std::ref(saves);
+    dlg.SetOpenPathChooser(std::ref(opens));
+    dlg.SetSavePathChooser(std::ref(saves));
     dlg.show();
     QVERIFY(OpenAndWait(dlg));
     QVERIFY(Button(dlg, "IDC_SAVE")->isEnabled());
-    QCOMPARE(dlg.m_reasonLine->Tone(), ReasonTone::Warning);
-    const QStringList lines = dlg.m_reasonLine->text().split(QLatin1Char('\n'));
+    QCOMPARE(dlg.ReasonLine()->Tone(), ReasonTone::Warning);
+    const QStringList lines = dlg.ReasonLine()->text().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0], QStringLiteral("审核通过，但请注意：面部不够清晰"));
     QVERIFY2(lines[1].startsWith(QStringLiteral("细节 ")) && lines[1].contains(QStringLiteral("应至少 18.5%")),
@@ -543,11 +544,11 @@ void MainDialogTest::openedPhotoIsNeverSavedOver()
     CVelmoraDlg dlg;
     ScriptedChooser opens{{opened}};
     ScriptedChooser saves{{opened}};
-    dlg.m_chooseOpenPath = std::ref(opens);
-    dlg.m_chooseSavePath = std::ref(saves);
+    dlg.SetOpenPathChooser(std::ref(opens));
+    dlg.SetSavePathChooser(std::ref(saves));
     dlg.show();
     QVERIFY(OpenAndWait(dlg));
-    QVERIFY(!g_resultImage.empty());
+    QVERIFY(!dlg.Session().ResultImage().empty());
     QCOMPARE(dlg.ProposedSavePath(), dir.filePath(QStringLiteral("报名照片（审核通过）.jpg")));
 
     QString message;
@@ -555,7 +556,7 @@ void MainDialogTest::openedPhotoIsNeverSavedOver()
     dlg.OnSavePhoto();
     QCOMPARE(saves.calls, 1);
     QVERIFY2(message.contains(QStringLiteral("原照片")), qPrintable(message));
-    QCOMPARE(dlg.m_reasonLine->Tone(), ReasonTone::Failure);
+    QCOMPARE(dlg.ReasonLine()->Tone(), ReasonTone::Failure);
     QCOMPARE(ReadBytes(opened), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("报名照片.jpg")});
 }
@@ -571,7 +572,7 @@ void MainDialogTest::dialogsStartInTheFolderOfTheLastPhoto()
 
     CVelmoraDlg dlg;
     ScriptedChooser opens{{rejected, accepted, QString()}};
-    dlg.m_chooseOpenPath = std::ref(opens);
+    dlg.SetOpenPathChooser(std::ref(opens));
     // Before any photo: a folder of the user's, never the working directory of the moment.
     QVERIFY(QFileInfo(dlg.OpenStartFolder()).isDir());
     QVERIFY(dlg.OpenStartFolder() != QDir::currentPath() || QDir::currentPath() == QDir::homePath());
@@ -593,34 +594,30 @@ void MainDialogTest::droppedPhotoIsCheckedAsIfOpened()
 
     for (const QString& photo : {kAcceptedPhoto, rejectedPhoto}) {
         // Opened through the Open button...
-        g_resultImage.release();
-        g_verdict = {};
         CVelmoraDlg opened;
         ScriptedChooser opens{{photo}};
-        opened.m_chooseOpenPath = std::ref(opens);
+        opened.SetOpenPathChooser(std::ref(opens));
         opened.show();
         QVERIFY(OpenAndWait(opened));
-        const CheckVerdict openedVerdict = g_verdict;
-        const bool openedAccepted = !g_resultImage.empty();
-        const QImage openedShown = opened.m_preview->ShownImage();
+        const CheckVerdict openedVerdict = opened.Session().Verdict();
+        const bool openedAccepted = !opened.Session().ResultImage().empty();
+        const QImage openedShown = opened.Preview()->ShownImage();
 
         // ...and dropped: the same state, the same picture, the same words.
-        g_resultImage.release();
-        g_verdict = {};
         CVelmoraDlg dropped;
         ScriptedChooser never;
-        dropped.m_chooseOpenPath = std::ref(never);
+        dropped.SetOpenPathChooser(std::ref(never));
         dropped.show();
         QVERIFY(dropped.acceptDrops());
         bool entered = false;
         QVERIFY(DropOn(dropped, {QUrl::fromLocalFile(photo)}, &entered));
         QVERIFY(entered);
         QCOMPARE(never.calls, 0);
-        QCOMPARE(g_verdict, openedVerdict);
-        QCOMPARE(!g_resultImage.empty(), openedAccepted);
-        QVERIFY(dropped.m_preview && dropped.m_preview->isVisible());
-        QCOMPARE(dropped.m_preview->ShownImage(), openedShown);
-        QCOMPARE(dropped.m_reasonLine->text(), opened.m_reasonLine->text());
+        QCOMPARE(dropped.Session().Verdict(), openedVerdict);
+        QCOMPARE(!dropped.Session().ResultImage().empty(), openedAccepted);
+        QVERIFY(dropped.Preview() && dropped.Preview()->isVisible());
+        QCOMPARE(dropped.Preview()->ShownImage(), openedShown);
+        QCOMPARE(dropped.ReasonLine()->text(), opened.ReasonLine()->text());
         QCOMPARE(Button(dropped, "IDC_SAVE")->isEnabled(), openedAccepted);
         QCOMPARE(dropped.OpenStartFolder(), QFileInfo(photo).absolutePath());
     }
@@ -634,11 +631,11 @@ void MainDialogTest::otherDropsAreRefused()
 
     CVelmoraDlg dlg;
     ScriptedChooser opens{{kAcceptedPhoto}};
-    dlg.m_chooseOpenPath = std::ref(opens);
+    dlg.SetOpenPathChooser(std::ref(opens));
     dlg.show();
     QVERIFY(OpenAndWait(dlg));
-    QVERIFY(!g_resultImage.empty());
-    const QImage shown = dlg.m_preview->ShownImage();
+    QVERIFY(!dlg.Session().ResultImage().empty());
+    const QImage shown = dlg.Preview()->ShownImage();
 
     // Local files are let in and refused on drop with a line saying why; a web address is
     // refused on entry (the cursor shows it) and says nothing. The accepted photo stays.
@@ -654,18 +651,18 @@ void MainDialogTest::otherDropsAreRefused()
         {{QUrl(QStringLiteral("https://example.invalid/photo.jpg"))}, false, QString()},
     };
     for (const auto& row : refused) {
-        const QString before = dlg.m_reasonLine->text();
+        const QString before = dlg.ReasonLine()->text();
         bool entered = !row.entered;
         QVERIFY(!DropOn(dlg, row.urls, &entered));
         QCOMPARE(entered, row.entered);
         if (row.says.isEmpty()) {
-            QCOMPARE(dlg.m_reasonLine->text(), before);
+            QCOMPARE(dlg.ReasonLine()->text(), before);
         } else {
-            QVERIFY2(dlg.m_reasonLine->text().contains(row.says), qPrintable(dlg.m_reasonLine->text()));
-            QCOMPARE(dlg.m_reasonLine->Tone(), ReasonTone::Warning);
+            QVERIFY2(dlg.ReasonLine()->text().contains(row.says), qPrintable(dlg.ReasonLine()->text()));
+            QCOMPARE(dlg.ReasonLine()->Tone(), ReasonTone::Warning);
         }
-        QVERIFY(!g_resultImage.empty());
-        QCOMPARE(dlg.m_preview->ShownImage(), shown);
+        QVERIFY(!dlg.Session().ResultImage().empty());
+        QCOMPARE(dlg.Preview()->ShownImage(), shown);
         QVERIFY(Button(dlg, "IDC_SAVE")->isEnabled());
     }
 }
@@ -679,8 +676,8 @@ void MainDialogTest::secondOpenIsIgnoredWhileACheckRuns()
     CVelmoraDlg dlg;
     ScriptedChooser opens{{kAcceptedPhoto, notJpeg}};
     ScriptedChooser saves{{dir.filePath(QStringLiteral("out.jpg"))}};
-    dlg.m_chooseOpenPath = std::ref(opens);
-    dlg.m_chooseSavePath = std::ref(saves);
+    dlg.SetOpenPathChooser(std::ref(opens));
+    dlg.SetSavePathChooser(std::ref(saves));
     dlg.show();
 
     // The check's result comes through the event loop, so it is still running here.
@@ -702,9 +699,10 @@ void MainDialogTest::secondOpenIsIgnoredWhileACheckRuns()
     QCOMPARE(saves.calls, 0);
     QVERIFY(!QGuiApplication::overrideCursor());
     // The state is the first photo's, written once its check ended.
-    QVERIFY(!g_resultImage.empty());
-    QVERIFY(g_verdict.jpeg && g_verdict.faceOk && g_verdict.positionOk);
-    QCOMPARE(dlg.m_preview->ShownImage(), ToQImage(g_resultImage));
+    QVERIFY(!dlg.Session().ResultImage().empty());
+    const CheckVerdict& verdict = dlg.Session().Verdict();
+    QVERIFY(verdict.jpeg && verdict.faceOk && verdict.positionOk);
+    QCOMPARE(dlg.Preview()->ShownImage(), ToQImage(dlg.Session().ResultImage()));
     QVERIFY(Button(dlg, "IDC_SAVE")->isEnabled());
 }
 
@@ -713,7 +711,7 @@ void MainDialogTest::closingDuringACheckLeavesItToFinish()
     {
         CVelmoraDlg dlg;
         ScriptedChooser opens{{kAcceptedPhoto}};
-        dlg.m_chooseOpenPath = std::ref(opens);
+        dlg.SetOpenPathChooser(std::ref(opens));
         dlg.show();
         dlg.OnOpenPhoto();
         QVERIFY(dlg.CheckRunning());
@@ -730,7 +728,7 @@ void MainDialogTest::backgroundDragMovesTheWindow()
 {
     CVelmoraDlg dlg;
     ScriptedChooser opens;
-    dlg.m_chooseOpenPath = std::ref(opens);
+    dlg.SetOpenPathChooser(std::ref(opens));
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     // The cursor travels in screen coordinates while the window moves under it.
@@ -750,7 +748,7 @@ void MainDialogTest::backgroundDragMovesTheWindow()
     auto* version = dlg.findChildren<QLabel*>().constFirst();
     QCOMPARE(drag(version, QPoint(5, 5), QPoint(10, -10)), QPoint(10, -10));
     // The preview, and the buttons, enabled or not, are not.
-    QCOMPARE(drag(&dlg, dlg.m_picture->geometry().center(), QPoint(30, 30)), QPoint(0, 0));
+    QCOMPARE(drag(&dlg, dlg.Picture()->geometry().center(), QPoint(30, 30)), QPoint(0, 0));
     auto* save = Button(dlg, "IDC_SAVE");
     QVERIFY(!save->isEnabled());
     QCOMPARE(drag(save, QPoint(20, 20), QPoint(30, 30)), QPoint(0, 0));
@@ -763,7 +761,7 @@ void MainDialogTest::requirementsCardIsDrawnFromTheSettings()
     CVelmoraDlg dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    const CheckSettings loaded = g_settings;
+    const CheckSettings loaded = dlg.Session().Settings();
 
     CheckSettings strict = loaded;
     strict.bgc = 1;
@@ -778,11 +776,11 @@ void MainDialogTest::requirementsCardIsDrawnFromTheSettings()
 
     const QRect card = kRequirementLinesPixels;
     const QPoint backdrop = kSamplePortraitPixels.topLeft() + QPoint(4, 4);
-    g_settings = strict;
+    dlg.Session().SetSettings(strict);
     const QImage strictShot = dlg.grab().toImage();
-    g_settings = loose;
+    dlg.Session().SetSettings(loose);
     const QImage looseShot = dlg.grab().toImage();
-    g_settings = loaded;
+    dlg.Session().SetSettings(loaded);
 
     QVERIFY(strictShot.copy(card) != looseShot.copy(card));
     // Elsewhere the window looks the same: only what depends on the settings changed.
@@ -798,10 +796,10 @@ void MainDialogTest::emptyDisplayImageLeavesPreviewBlank()
     dlg.show();
     dlg.PreparePreview();
     dlg.ShowInPreview(Image());
-    QVERIFY(dlg.m_picture->isVisible());
-    QVERIFY(dlg.m_preview->ShownImage().isNull());
+    QVERIFY(dlg.Picture()->isVisible());
+    QVERIFY(dlg.Preview()->ShownImage().isNull());
     // Painting it must not fail; what shows is the white frame beneath.
-    const QImage shot = dlg.m_picture->grab().toImage();
+    const QImage shot = dlg.Picture()->grab().toImage();
     QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(Qt::white));
 }
 
@@ -817,31 +815,31 @@ void MainDialogTest::fixMakesAPhoneFramedPhotoPassAndSaveWritesTheCopy()
     CVelmoraDlg dlg;
     ScriptedChooser opens{{kAcceptedPhoto, phone}};
     ScriptedChooser saves{{dir.filePath(QStringLiteral("报名照片.jpg"))}};
-    dlg.m_chooseOpenPath = std::ref(opens);
-    dlg.m_chooseSavePath = std::ref(saves);
+    dlg.SetOpenPathChooser(std::ref(opens));
+    dlg.SetSavePathChooser(std::ref(saves));
     dlg.show();
 
     // An accepted photo is offered nothing.
     QVERIFY(OpenAndWait(dlg));
     QVERIFY(!dlg.FixOffered());
-    QVERIFY(dlg.m_reasonLine->OfferedAction().isEmpty());
+    QVERIFY(dlg.ReasonLine()->OfferedAction().isEmpty());
 
     // As the phone took it, the face is too small for the detector at the normalised size.
     QVERIFY(OpenAndWait(dlg));
-    QVERIFY(g_resultImage.empty());
-    QVERIFY(!g_verdict.faceOk);
+    QVERIFY(dlg.Session().ResultImage().empty());
+    QVERIFY(!dlg.Session().Verdict().faceOk);
     QVERIFY(dlg.FixOffered());
-    QCOMPARE(dlg.m_reasonLine->OfferedAction(), QStringLiteral("自动调整"));
-    QVERIFY(dlg.m_reasonLine->text().contains(QStringLiteral("<a href=\"action\">")));
+    QCOMPARE(dlg.ReasonLine()->OfferedAction(), QStringLiteral("自动调整"));
+    QVERIFY(dlg.ReasonLine()->text().contains(QStringLiteral("<a href=\"action\">")));
 
-    emit dlg.m_reasonLine->linkActivated(QStringLiteral("action"));
+    emit dlg.ReasonLine()->linkActivated(QStringLiteral("action"));
     QVERIFY(WaitForCheck(dlg));
-    QVERIFY(!g_resultImage.empty());
-    QVERIFY(g_verdict.faceOk && g_verdict.positionOk);
-    QCOMPARE(g_resultImage.cols, g_settings.dst_width);
-    QCOMPARE(dlg.m_preview->ShownImage(), ToQImage(g_resultImage));
-    QVERIFY(dlg.m_reasonLine->Tone() != ReasonTone::Failure);
-    QVERIFY2(dlg.m_reasonLine->text().startsWith(QStringLiteral("已按标准构图裁剪。")), qPrintable(dlg.m_reasonLine->text()));
+    QVERIFY(!dlg.Session().ResultImage().empty());
+    QVERIFY(dlg.Session().Verdict().faceOk && dlg.Session().Verdict().positionOk);
+    QCOMPARE(dlg.Session().ResultImage().cols, dlg.Session().Settings().dst_width);
+    QCOMPARE(dlg.Preview()->ShownImage(), ToQImage(dlg.Session().ResultImage()));
+    QVERIFY(dlg.ReasonLine()->Tone() != ReasonTone::Failure);
+    QVERIFY2(dlg.ReasonLine()->text().startsWith(QStringLiteral("已按标准构图裁剪。")), qPrintable(dlg.ReasonLine()->text()));
     QVERIFY(!dlg.FixOffered());
     QVERIFY(Button(dlg, "IDC_SAVE")->isEnabled());
 
@@ -849,8 +847,8 @@ void MainDialogTest::fixMakesAPhoneFramedPhotoPassAndSaveWritesTheCopy()
     QCOMPARE(saves.calls, 1);
     VerifySavedPhoto(saves.answers[0]);
     const cv::Mat saved = cv::imread(saves.answers[0].toStdString(), cv::IMREAD_COLOR);
-    QCOMPARE(saved.cols, g_settings.dst_width);
-    QCOMPARE(saved.rows, g_settings.dst_height);
+    QCOMPARE(saved.cols, dlg.Session().Settings().dst_width);
+    QCOMPARE(saved.rows, dlg.Session().Settings().dst_height);
     QCOMPARE(ReadBytes(phone), original);
 }
 
@@ -858,15 +856,15 @@ void MainDialogTest::fixSaysWhyWhenNoCopyCanBeMade()
 {
     CVelmoraDlg dlg;
     ScriptedChooser opens{{kFixtures + QStringLiteral("no_face.jpg")}};
-    dlg.m_chooseOpenPath = std::ref(opens);
+    dlg.SetOpenPathChooser(std::ref(opens));
     dlg.show();
     QVERIFY(OpenAndWait(dlg));
     QVERIFY(dlg.FixOffered());
-    emit dlg.m_reasonLine->linkActivated(QStringLiteral("action"));
+    emit dlg.ReasonLine()->linkActivated(QStringLiteral("action"));
     QVERIFY(WaitForCheck(dlg));
-    QCOMPARE(dlg.m_reasonLine->Tone(), ReasonTone::Failure);
-    QCOMPARE(dlg.m_reasonLine->text(), QStringLiteral("无法自动调整：整张照片中没有检测到人脸"));
-    QVERIFY(g_resultImage.empty());
+    QCOMPARE(dlg.ReasonLine()->Tone(), ReasonTone::Failure);
+    QCOMPARE(dlg.ReasonLine()->text(), QStringLiteral("无法自动调整：整张照片中没有检测到人脸"));
+    QVERIFY(dlg.Session().ResultImage().empty());
     QVERIFY(!dlg.FixOffered());
 }
 
@@ -884,18 +882,18 @@ void MainDialogTest::fixedCopyThatStillFailsIsToldAndNotSaved()
     CVelmoraDlg dlg;
     ScriptedChooser opens{{sideways}};
     ScriptedChooser saves{{dir.filePath(QStringLiteral("out.jpg"))}};
-    dlg.m_chooseOpenPath = std::ref(opens);
-    dlg.m_chooseSavePath = std::ref(saves);
+    dlg.SetOpenPathChooser(std::ref(opens));
+    dlg.SetSavePathChooser(std::ref(saves));
     dlg.show();
     QVERIFY(OpenAndWait(dlg));
-    QVERIFY(!g_verdict.dimsOk);
-    emit dlg.m_reasonLine->linkActivated(QStringLiteral("action"));
+    QVERIFY(!dlg.Session().Verdict().dimsOk);
+    emit dlg.ReasonLine()->linkActivated(QStringLiteral("action"));
     QVERIFY(WaitForCheck(dlg));
-    QCOMPARE(dlg.m_reasonLine->Tone(), ReasonTone::Failure);
-    QVERIFY2(dlg.m_reasonLine->text().startsWith(QStringLiteral("已按标准构图裁剪并旋转，但调整后的照片仍未通过：")),
-             qPrintable(dlg.m_reasonLine->text()));
-    QVERIFY(g_verdict.dimsOk && !g_verdict.backgroundOk);
-    QVERIFY(g_resultImage.empty());
+    QCOMPARE(dlg.ReasonLine()->Tone(), ReasonTone::Failure);
+    QVERIFY2(dlg.ReasonLine()->text().startsWith(QStringLiteral("已按标准构图裁剪并旋转，但调整后的照片仍未通过：")),
+             qPrintable(dlg.ReasonLine()->text()));
+    QVERIFY(dlg.Session().Verdict().dimsOk && !dlg.Session().Verdict().backgroundOk);
+    QVERIFY(dlg.Session().ResultImage().empty());
     QVERIFY(!Button(dlg, "IDC_SAVE")->isEnabled());
     dlg.OnSavePhoto();
     QCOMPARE(saves.calls, 0);

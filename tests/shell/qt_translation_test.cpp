@@ -8,8 +8,8 @@
 #include <QTranslator>
 #include <QtTest>
 
-#include "shell/qt_translation.h"
-#include "shell/velmora_dlg.h"
+#include "qt_translation.h"
+#include "velmora_dlg.h"
 
 namespace {
 

@@ -16,15 +16,14 @@
 #include "rules/face.h"
 #include "velmora/photo_checker.h"
 #include "velmora/settings.h"
-#include "shell/photo_drop.h"
-#include "shell/reason_line.h"
-#include "shell/reason_text.h"
-#include "shell/portrait_geometry.h"
-#include "shell/requirements_card.h"
-#include "shell/sample_backdrop.h"
-#include "shell/size_text.h"
-#include "shell/velmora_dlg.h"
-#include "shell/window_fit.h"
+#include "photo_drop.h"
+#include "reason_line.h"
+#include "reason_text.h"
+#include "portrait_geometry.h"
+#include "requirements_card.h"
+#include "sample_backdrop.h"
+#include "velmora_dlg.h"
+#include "window_fit.h"
 
 using namespace velmora;
 
@@ -68,8 +67,6 @@ class ShellPartsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void limitsAreNeverRounded_data();
-    void limitsAreNeverRounded();
     void requirementLinesFollowTheSettings_data();
     void requirementLinesFollowTheSettings();
     void requirementLinesComeFromTheSettingsFile();
@@ -80,8 +77,6 @@ private slots:
     void tipExamplesAgreeWithTheShippedSettings();
     void reasonLineExplainsEachVerdict_data();
     void reasonLineExplainsEachVerdict();
-    void everyFindingIsWorded();
-    void everyAdvisoryIsWorded();
     void reasonLineKeepsWholeLines_data();
     void reasonLineKeepsWholeLines();
     void dropsOpenOnlyOneLocalPhoto_data();
@@ -89,24 +84,6 @@ private slots:
     void windowShrinksOnlyToFitItsScreen_data();
     void windowShrinksOnlyToFitItsScreen();
 };
-
-void ShellPartsTest::limitsAreNeverRounded_data()
-{
-    QTest::addColumn<long long>("kib");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("below a MiB") << 4LL << QStringLiteral("4 KB");
-    QTest::newRow("one MiB") << 1024LL << QStringLiteral("1 MB");
-    QTest::newRow("ten MiB") << 10240LL << QStringLiteral("10 MB");
-    QTest::newRow("not a whole MiB stays in KB") << 1500LL << QStringLiteral("1500 KB");
-    QTest::newRow("zero") << 0LL << QStringLiteral("0 KB");
-}
-
-void ShellPartsTest::limitsAreNeverRounded()
-{
-    QFETCH(long long, kib);
-    QFETCH(QString, text);
-    QCOMPARE(KibibyteLimitText(kib), text);
-}
 
 void ShellPartsTest::requirementLinesFollowTheSettings_data()
 {
@@ -542,25 +519,6 @@ void ShellPartsTest::reasonLineExplainsEachVerdict()
     const ReasonText reason = DescribeOutcome(outcome, settings);
     QCOMPARE(reason.text, text);
     QCOMPARE(reason.tone, tone);
-}
-
-void ShellPartsTest::everyAdvisoryIsWorded()
-{
-    for (int kind = int(velmora::AdvisoryKind::Blurred); kind <= int(velmora::AdvisoryKind::BusyBackground); ++kind) {
-        const AdvisoryWords words = WordAdvisory({velmora::AdvisoryKind(kind), 0.5, 0.25, velmora::Direction::Lower});
-        QVERIFY2(!words.name.isEmpty() && !words.figures.isEmpty() && !words.advice.isEmpty(), qPrintable(QString::number(kind)));
-    }
-}
-
-void ShellPartsTest::everyFindingIsWorded()
-{
-    // A finding the engine adds later must not leave the line empty.
-    for (int finding = int(Finding::Accepted); finding <= int(Finding::FaceTooSmall); ++finding) {
-        Reason reason;
-        reason.finding = Finding(finding);
-        reason.measured = 1.5;
-        QVERIFY2(!WordReason(reason, CheckOutcome{}, Calibrated()).isEmpty(), qPrintable(QString::number(finding)));
-    }
 }
 
 void ShellPartsTest::reasonLineKeepsWholeLines_data()

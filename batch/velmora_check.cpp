@@ -360,7 +360,7 @@ int Run(int argc, char** argv)
     std::vector<CheckWorker> workers;
     const std::size_t jobs = std::min<std::size_t>(JobsOf(*options), std::max<std::size_t>(1, inputs.photos.size()));
     for (std::size_t k = 0; k < jobs; ++k) {
-        workers.push_back({PhotoChecker(settings, programDir), std::nullopt, options->fixDir.has_value()});
+        workers.push_back({PhotoChecker(settings, programDir), std::nullopt, options->fixDir.has_value(), nullptr});
         workers.back().checker.TrustStamp(!options->recheckStamped);
         if (!workers.back().checker.HasFaceDetector()) {
             Complain(programDir / velmora::kFaceCascadeFileName, "face cascade missing or unreadable");

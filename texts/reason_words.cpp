@@ -207,6 +207,26 @@ std::string FaceWidth(const Reason& reason, const CheckOutcome&, const CheckSett
            RangeText(Percent(1.0 - reason.high.value_or(1)), Percent(1.0 - reason.low.value_or(0)));
 }
 
+// The head rule: the head from crown to chin, and the room above the crown, as shares of the
+// photo's height against the bounds the settings give.
+std::string Head(const Reason& reason, const CheckOutcome&, const CheckSettings&)
+{
+    const std::string range = RangeText(Percent(reason.low.value_or(0)), Percent(reason.high.value_or(1)));
+    switch (reason.finding) {
+    case Finding::CrownCutOff:
+        return "头顶被裁切：头顶在照片上沿之外";
+    case Finding::HeadTooSmall:
+    case Finding::HeadTooLarge:
+        return "头部（含头发）占照片高度 " + Percent(reason.measured) + "，" + range;
+    case Finding::CrownTooClose:
+    case Finding::CrownTooFar:
+        return "头顶上方留白占照片高度 " + Percent(reason.measured) + "，" + range;
+    default:
+        break;
+    }
+    return "无法判断头顶位置：头部上方的背景不够单一，请确认头顶完整、上方留有空白";
+}
+
 std::string Stretched(const Reason& reason, const CheckOutcome&, const CheckSettings& settings)
 {
     // measured: how much taller the saved photo is than the photo's own proportions.
@@ -270,7 +290,16 @@ std::string FurtherName(const Reason& reason, const CheckOutcome& outcome)
     case Finding::FaceTooLarge:
         return "头部过大";
     case Finding::FaceTooSmall:
+    case Finding::HeadTooSmall:
         return "头部过小";
+    case Finding::HeadTooLarge:
+        return "头部过大";
+    case Finding::CrownCutOff:
+        return "头顶被裁切";
+    case Finding::CrownTooClose:
+        return "头顶留白过少";
+    case Finding::CrownTooFar:
+        return "头顶留白过多";
     default:
         break;
     }
@@ -305,6 +334,12 @@ constexpr FindingWording kWordings[] = {
     {Finding::FaceTooHigh, FaceHeight},
     {Finding::FaceTooLarge, FaceWidth},
     {Finding::FaceTooSmall, FaceWidth},
+    {Finding::CrownCutOff, Head},
+    {Finding::HeadTooSmall, Head},
+    {Finding::HeadTooLarge, Head},
+    {Finding::CrownTooClose, Head},
+    {Finding::CrownTooFar, Head},
+    {Finding::HeadNotMeasured, Head},
 };
 
 }  // namespace

@@ -205,6 +205,14 @@ TEST(ReasonWords, FindingsCarryTheirFigures)
     add("face too low", "头部过低：下巴以下占照片高度 62%，应在 65%–80% 之间", {Found(Finding::FaceTooLow, 0.62, 0.65, 0.8)});
     add("face too small, told as the width it takes", "头部过小：人脸宽度占照片 30%，应在 40%–60% 之间",
         {Found(Finding::FaceTooSmall, 0.7, 0.4, 0.6)});
+    add("crown cut off", "头顶被裁切：头顶在照片上沿之外", {Found(Finding::CrownCutOff, 0)});
+    add("head too small, hair included", "头部（含头发）占照片高度 55%，应在 62%–75% 之间",
+        {Found(Finding::HeadTooSmall, 0.55, 0.62f, 0.75f)});
+    add("head too large", "头部（含头发）占照片高度 78.5%，应在 62%–75% 之间",
+        {Found(Finding::HeadTooLarge, 0.785, 0.62f, 0.75f)});
+    add("crown too close to the top", "头顶上方留白占照片高度 1.2%，应在 3%–12% 之间",
+        {Found(Finding::CrownTooClose, 0.012, 0.03f, 0.12f)});
+    add("head sitting low", "头顶上方留白占照片高度 20%，应在 3%–12% 之间", {Found(Finding::CrownTooFar, 0.2, 0.03f, 0.12f)});
     add("stretched when saved", "注意：比例与 295 × 413 不同，保存时会纵向拉伸 5%", {Found(Finding::StretchedOnSave, 1.05)});
     add("cut short", "照片文件不完整（可能复制或下载中断），请重新导出", {Found(Finding::Undecodable, 0)}).decodeFailure =
         DecodeFailure::Truncated;
@@ -218,7 +226,7 @@ TEST(ReasonWords, FindingsCarryTheirFigures)
 TEST(ReasonWords, EveryFindingIsWorded)
 {
     // A finding the engine adds later must not leave the line empty.
-    for (int finding = int(Finding::Accepted); finding <= int(Finding::FaceTooSmall); ++finding)
+    for (int finding = int(Finding::Accepted); finding <= int(Finding::HeadNotMeasured); ++finding)
         EXPECT_FALSE(WordReason(Found(Finding(finding), 1.5), CheckOutcome{}, Calibrated()).empty()) << finding;
 }
 

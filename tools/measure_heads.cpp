@@ -1,0 +1,387 @@
+// Measures the head rule on the calibration bench's framed photos against dlib's landmarks and
+// the person's mask, and tries bounds for it.
+//
+//   measure_heads <photos folder> <setting.ini> [--held NAME,NAME...] [--bounds HMIN,HMAX,CMIN,CMAX]
+//                 [--tsv FILE] [--time]
+//
+// The folder is the one scripts/calibration_bench.sh fills when VELMORA_BENCH_PHOTOS is set; its
+// heads.tsv gives each photo's crown, eye line and chin rows in the normalised photo. People
+// named by --held take no part in fitting the box shares; the tables show them apart.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "engine/face.h"
+#include "engine/head_measure.h"
+#include "velmora/photo_checker.h"
+#include "velmora/settings.h"
+
+namespace fs = std::filesystem;
+using namespace velmora;
+
+namespace {
+
+struct Photo {
+    std::string file, person, kind, cell, crownFrom;
+    double headShare = 0, crownShare = 0;
+    double crownRow = 0, eyeRow = 0, chinRow = 0;  // truth
+    bool held = false;
+    // measured
+    size_t faces = 0;
+    cv::Rect box;
+    bool boxAccepted = false;
+    HeadMeasure head;
+    std::optional<double> chinEdge;
+};
+
+std::vector<std::string> Split(const std::string& line, char sep)
+{
+    std::vector<std::string> out;
+    std::stringstream in(line);
+    std::string field;
+    while (std::getline(in, field, sep))
+        out.push_back(field);
+    return out;
+}
+
+struct Quantiles {
+    size_t n = 0;
+    double median = 0, p90 = 0;
+};
+
+Quantiles AbsQuantiles(std::vector<double> v)
+{
+    Quantiles q;
+    q.n = v.size();
+    if (v.empty())
+        return q;
+    for (double& x : v)
+        x = std::abs(x);
+    std::ranges::sort(v);
+    auto at = [&](double p) { return v[size_t(std::lround(p * double(v.size() - 1)))]; };
+    q.median = at(0.5);
+    q.p90 = at(0.9);
+    return q;
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::ranges::sort(v);
+    return v[v.size() / 2];
+}
+
+std::string Spread(std::vector<double> v)
+{
+    if (v.empty())
+        return "-";
+    std::ranges::sort(v);
+    auto at = [&](double p) { return v[size_t(std::lround(p * double(v.size() - 1)))]; };
+    char text[96];
+    std::snprintf(text, sizeof text, "%.3f %.3f %.3f %.3f %.3f", at(0), at(0.05), at(0.5), at(0.95), at(1));
+    return text;
+}
+
+bool OffStandard(const std::string& kind)
+{
+    return kind == "small" || kind == "large" || kind == "cropped" || kind == "low";
+}
+
+// The verdict of the face stage with the head rule beside the four face-box bounds.
+bool Accepted(const Photo& p, const HeadBounds& b)
+{
+    if (p.faces != 1 || !p.boxAccepted)
+        return false;
+    const HeadVerdict v = JudgeHead(p.head, b);
+    return v == HeadVerdict::Accepted || v == HeadVerdict::NotAssessed;
+}
+
+struct Rate {
+    int n = 0, wanted = 0;
+    double Percent() const { return n ? 100.0 * wanted / n : 0.0; }
+};
+
+// Rates over photos with exactly one face: standard accepted, the others refused.
+std::map<std::string, Rate> Rates(const std::vector<Photo>& photos, const HeadBounds& b, bool held, bool withHead,
+                                  bool hairLineOnly)
+{
+    std::map<std::string, Rate> out;
+    for (const Photo& p : photos) {
+        if (p.held != held || p.faces != 1 || (hairLineOnly && p.crownFrom != "mask"))
+            continue;
+        const bool accepted = withHead ? Accepted(p, b) : p.boxAccepted;
+        const bool standard = p.kind == "standard";
+        auto count = [&](const std::string& key) {
+            ++out[key].n;
+            out[key].wanted += accepted == standard;
+        };
+        count(p.kind);
+        if (OffStandard(p.kind))
+            count("all off-standard");
+        if (p.cell == "0.62/0.030" || p.cell == "0.72/0.120")
+            count("corners " + p.cell);
+    }
+    return out;
+}
+
+void PrintTable(const std::vector<Photo>& photos, const HeadBounds& b, bool hairLineOnly)
+{
+    std::printf("\n%s:\n", hairLineOnly ? "People whose crown the bench took from the hair line on their mask"
+                                         : "All people (for many the bench's crown is a landmark estimate, and the"
+                                           " framed head lost its top with the source picture or the mask)");
+    std::printf("\n| Class | want | face box only: tuning | held apart | with the head rule: tuning | held apart |\n"
+                "|---|---|---|---|---|---|\n");
+    const auto t0 = Rates(photos, b, false, false, hairLineOnly), h0 = Rates(photos, b, true, false, hairLineOnly);
+    const auto t1 = Rates(photos, b, false, true, hairLineOnly), h1 = Rates(photos, b, true, true, hairLineOnly);
+    for (const std::string kind : {"standard", "corners 0.62/0.030", "corners 0.72/0.120", "small", "large",
+                                   "cropped", "low", "all off-standard", "cut"}) {
+        auto cell = [&](const std::map<std::string, Rate>& m) {
+            const auto it = m.find(kind);
+            char text[64];
+            if (it == m.end())
+                return std::string("-");
+            std::snprintf(text, sizeof text, "%d/%d %.1f %%", it->second.wanted, it->second.n, it->second.Percent());
+            return std::string(text);
+        };
+        const bool standard = kind == "standard" || kind.starts_with("corners");
+        std::printf("| %s | %s | %s | %s | %s | %s |\n", kind.c_str(), standard ? "accepted" : "refused",
+                    cell(t0).c_str(), cell(h0).c_str(), cell(t1).c_str(), cell(h1).c_str());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr,
+                     "usage: %s <photos folder> <setting.ini> [--held NAME,...] [--bounds HMIN,HMAX,CMIN,CMAX]"
+                     " [--tsv FILE] [--time]\n",
+                     argv[0]);
+        return 2;
+    }
+    const fs::path folder = argv[1];
+    CheckSettings settings;
+    if (!ReadCheckSettingsFile(argv[2], settings)) {
+        std::fprintf(stderr, "%s: not a usable settings file\n", argv[2]);
+        return 1;
+    }
+    std::set<std::string> held;
+    HeadBounds bounds{0.60, 0.76, 0.01, 0.15};
+    fs::path tsvOut;
+    bool timing = false;
+    for (int i = 3; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--held" && i + 1 < argc) {
+            for (const std::string& name : Split(argv[++i], ','))
+                held.insert(name);
+        } else if (arg == "--bounds" && i + 1 < argc) {
+            const auto v = Split(argv[++i], ',');
+            if (v.size() != 4)
+                return 2;
+            bounds = {std::stod(v[0]), std::stod(v[1]), std::stod(v[2]), std::stod(v[3])};
+        } else if (arg == "--tsv" && i + 1 < argc) {
+            tsvOut = argv[++i];
+        } else if (arg == "--time") {
+            timing = true;
+        } else {
+            std::fprintf(stderr, "%s: unknown argument\n", arg.c_str());
+            return 2;
+        }
+    }
+
+    cv::setNumThreads(1);
+    const fs::path cascades = "/usr/share/opencv4/haarcascades";
+    std::optional<FaceDetector> faceDetector = FaceDetector::Load(cascades / kFaceCascadeFileName);
+    std::optional<EyeFinder> eyeFinder = EyeFinder::Load(cascades / "haarcascade_eye.xml");
+    if (!faceDetector || !eyeFinder) {
+        std::fprintf(stderr, "%s: the face and eye cascades are needed\n", cascades.c_str());
+        return 1;
+    }
+
+    std::ifstream list(folder / "heads.tsv");
+    std::string line;
+    std::getline(list, line);
+    std::vector<Photo> photos;
+    std::vector<cv::Mat> normals;
+    while (std::getline(list, line)) {
+        const auto f = Split(line, '\t');
+        if (f.size() < 12)
+            continue;
+        Photo p;
+        p.file = f[0];
+        p.person = f[1];
+        p.kind = f[3];
+        p.cell = f[4];
+        p.headShare = std::stod(f[6]);
+        p.crownShare = std::stod(f[7]);
+        p.crownFrom = f[8];
+        p.crownRow = std::stod(f[9]);
+        p.eyeRow = std::stod(f[10]);
+        p.chinRow = std::stod(f[11]);
+        p.held = held.contains(p.person);
+        const cv::Mat photo = cv::imread((folder / p.file).string(), cv::IMREAD_COLOR);
+        if (photo.empty()) {
+            std::fprintf(stderr, "%s: cannot read\n", p.file.c_str());
+            return 1;
+        }
+        cv::Mat normal;
+        cv::resize(photo, normal, cv::Size(settings.dst_width, settings.dst_height), 0, 0, cv::INTER_LINEAR);
+        const std::vector<cv::Rect> faces = faceDetector->Detect(normal, settings.jc_precision);
+        p.faces = faces.size();
+        if (p.faces == 1) {
+            p.box = faces.front();
+            p.boxAccepted = PlaceFace(p.box, settings).wellPlaced;
+            p.head = MeasureHead(normal, p.box, &*eyeFinder);
+            p.chinEdge = FindChinEdge(normal, p.box);
+        }
+        photos.push_back(p);
+        normals.push_back(normal);
+    }
+    std::printf("%zu photos, %zu held apart (%zu people)\n", photos.size(),
+                size_t(std::ranges::count_if(photos, [](const Photo& p) { return p.held; })), held.size());
+
+    // Where the eye line and the chin lie in the face box, fitted on the tuning people.
+    std::vector<double> eyeShares, chinShares, chinBelowEyes;
+    for (const Photo& p : photos)
+        if (!p.held && p.faces == 1 && p.chinRow < settings.dst_height) {
+            eyeShares.push_back((p.eyeRow - p.box.y) / p.box.height);
+            chinShares.push_back((p.chinRow - p.box.y) / p.box.height);
+            if (p.head.eyesFound)
+                chinBelowEyes.push_back((p.chinRow - p.head.eyeRow) / p.box.height);
+        }
+    const double chinBelowEyesShare = Median(chinBelowEyes);
+    std::printf("\nFitted on the tuning people (median, share of the box height from its top): eye line %.3f,"
+                " chin %.3f; chin below the cascade's eye line %.3f (in use: eye line %.3f, chin %.3f)\n",
+                Median(eyeShares), Median(chinShares), chinBelowEyesShare, kEyeLineInBoxShare, kChinInBoxShare);
+
+    std::printf("\nErrors in rows of the %d-row photo, |measured - landmarks| (n, median, p90), photos with one "
+                "face:\n\n| Measure | tuning | held apart |\n|---|---|---|\n",
+                settings.dst_height);
+    auto row = [&](const char* title, auto error, auto usable) {
+        std::vector<double> tuning, apart;
+        for (const Photo& p : photos)
+            if (p.faces == 1 && usable(p))
+                (p.held ? apart : tuning).push_back(error(p));
+        const Quantiles a = AbsQuantiles(tuning), b = AbsQuantiles(apart);
+        std::printf("| %s | %zu, %.1f, %.1f | %zu, %.1f, %.1f |\n", title, a.n, a.median, a.p90, b.n, b.median, b.p90);
+    };
+    auto chinInside = [&](const Photo& p) { return p.chinRow < settings.dst_height - 1; };
+    auto any = [](const Photo&) { return true; };
+    row("eye line from the box", [](const Photo& p) { return p.box.y + kEyeLineInBoxShare * p.box.height - p.eyeRow; },
+        any);
+    row("eye line from the eye cascade (where a pair is found)", [](const Photo& p) { return p.head.eyeRow - p.eyeRow; },
+        [](const Photo& p) { return p.head.eyesFound; });
+    row("eye line in use (cascade, else box)", [](const Photo& p) { return p.head.eyeRow - p.eyeRow; }, any);
+    row("chin from the box", [](const Photo& p) { return p.box.y + kChinInBoxShare * p.box.height - p.chinRow; },
+        chinInside);
+    row("chin in use (edge, else box)", [](const Photo& p) { return p.head.chinRow - p.chinRow; }, chinInside);
+    row("chin from the eye line in use",
+        [&](const Photo& p) {
+            const double below = p.head.eyesFound ? chinBelowEyesShare : kChinInBoxShare - kEyeLineInBoxShare;
+            return p.head.eyeRow + below * p.box.height - p.chinRow;
+        },
+        chinInside);
+    row("chin, old rule (box centre + 0.75 box)",
+        [](const Photo& p) {
+            return p.box.y + (kFaceCentreShare + kChinBelowCentreShare) * p.box.height - p.chinRow;
+        },
+        chinInside);
+    row("chin edge in the image (where one is found)", [](const Photo& p) { return *p.chinEdge - p.chinRow; },
+        [&](const Photo& p) { return p.chinEdge && chinInside(p); });
+    auto crownTrue = [](const Photo& p) {
+        return p.crownFrom == "mask" && p.crownRow >= 2 && p.head.crown.state == CrownState::Found;
+    };
+    row("crown (found, crown inside, hair line from the mask)",
+        [](const Photo& p) { return p.head.crown.row - p.crownRow; }, crownTrue);
+    row("head height (found, as crown)",
+        [](const Photo& p) { return (p.head.chinRow - p.head.crown.row) - (p.chinRow - p.crownRow); },
+        [&](const Photo& p) { return crownTrue(p) && chinInside(p); });
+
+    std::printf("\nCrown states (photos with one face): found / cut / could not assess\n\n"
+                "| Truth | tuning | held apart |\n|---|---|---|\n");
+    for (const char* truth : {"inside (crown >= 2 rows down)", "at or above the top edge"}) {
+        int count[2][3] = {};
+        for (const Photo& p : photos) {
+            if (p.faces != 1 || (p.crownRow >= 2) != (truth[0] == 'i'))
+                continue;
+            ++count[p.held][int(p.head.crown.state)];
+        }
+        std::printf("| %s | %d / %d / %d | %d / %d / %d |\n", truth, count[0][0], count[0][1], count[0][2], count[1][0],
+                    count[1][1], count[1][2]);
+    }
+
+    std::printf("\nMeasured shares, tuning people with the hair line, crown found (min p5 median p95 max):\n\n"
+                "| Class | n | head | crown margin | eye line |\n|---|---|---|---|---|\n");
+    for (const std::string kind : {"standard", "small", "large", "cropped", "low", "cut"}) {
+        std::vector<double> head, crown, eyes;
+        for (const Photo& p : photos)
+            if (!p.held && p.crownFrom == "mask" && p.kind == kind && p.faces == 1 &&
+                p.head.crown.state == CrownState::Found) {
+                head.push_back(*p.head.headShare);
+                crown.push_back(*p.head.crownMargin);
+                eyes.push_back(p.head.eyeShare);
+            }
+        std::printf("| %s | %zu | %s | %s | %s |\n", kind.c_str(), head.size(), Spread(head).c_str(),
+                    Spread(crown).c_str(), Spread(eyes).c_str());
+    }
+
+    std::printf("\nBounds: head_h %.3f-%.3f, crown %.3f-%.3f\n", bounds.headMin, bounds.headMax, bounds.crownMin,
+                bounds.crownMax);
+    PrintTable(photos, bounds, true);
+    PrintTable(photos, bounds, false);
+
+    if (!tsvOut.empty()) {
+        std::ofstream tsv(tsvOut);
+        tsv << "photo\tperson\tkind\tcell\tcrown_from\theld\tfaces\tbox_ok\tcrown_state\tcrown_row\teye_row\teyes_found\tchin_row\t"
+               "true_crown\ttrue_eye\ttrue_chin\tverdict\n";
+        for (const Photo& p : photos) {
+            char text[400];
+            std::snprintf(text, sizeof text, "%s\t%s\t%s\t%s\t%s\t%d\t%zu\t%d\t%d\t%d\t%.1f\t%d\t%.1f\t%.1f\t%.1f\t%.1f\t%d\n",
+                          p.file.c_str(), p.person.c_str(), p.kind.c_str(), p.cell.c_str(), p.crownFrom.c_str(), p.held, p.faces,
+                          p.boxAccepted, int(p.head.crown.state), p.head.crown.row, p.head.eyeRow, p.head.eyesFound,
+                          p.head.chinRow, p.crownRow, p.eyeRow, p.chinRow,
+                          p.faces == 1 ? int(JudgeHead(p.head, bounds)) : -1);
+            tsv << text;
+        }
+    }
+
+    if (timing) {
+        // The head measure alone (crown and eye line), its face box already found; three rounds.
+        double total = 0, crownTotal = 0;
+        int measured = 0, crowns = 0, rows = 0;
+        for (int round = 0; round < 3; ++round)
+            for (size_t i = 0; i < photos.size(); ++i) {
+                if (photos[i].faces != 1)
+                    continue;
+                auto start = std::chrono::steady_clock::now();
+                const HeadMeasure m = MeasureHead(normals[i], photos[i].box, &*eyeFinder);
+                total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                ++measured;
+                start = std::chrono::steady_clock::now();
+                const CrownFinding c = FindCrown(normals[i], photos[i].box);
+                crownTotal += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                ++crowns;
+                rows += m.crown.row + c.row;  // keeps both calls
+            }
+        std::printf("\nCost per normalised photo (one thread, %d measures): head measure %.3f ms, of it the crown"
+                    " %.3f ms (%d)\n",
+                    measured, total / measured, crownTotal / crowns, rows % 2);
+    }
+    return 0;
+}

@@ -36,10 +36,11 @@ constexpr double kSpanTo = 0.7;
 constexpr double kMaxSideScatter = 8.0;
 constexpr double kMaxSideDrift = 45.0;
 constexpr double kMaxSideStep = 8.0;  // from one row to the next
-// The crown always lies some way above the face box's top (hair, or the skull of a bald head);
-// a head edge found closer than this share of the box height is the forehead under hair the
-// colour of the backdrop, which the backdrop cannot be told from.
-constexpr double kMinCrownAboveBox = 0.12;
+// The crown always lies some way above the face box's top (hair, or the skull of a bald head;
+// on the calibration bench at least 0.046 of the box height, in the median 0.2); a head edge
+// found closer than this share of the box height is the forehead under hair the colour of the
+// backdrop, which the backdrop cannot be told from.
+constexpr double kMinCrownAboveBox = 0.04;
 
 // Scale step of the eye search: the eyes are a seventh to a third of the box wide, few sizes.
 constexpr double kEyeScaleStep = 1.3;

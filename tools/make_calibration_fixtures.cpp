@@ -844,6 +844,30 @@ double NormalisedRow(const cv::Matx23d& map, const cv::Point2d& p, const Framing
     return (y + 0.5) * normalHeight / f.size.height - 0.5;
 }
 
+// The top of the person as the framed photo shows it: walking up from the eye line through the
+// crown's column, the last row still on the person's mask; -1 when the mask reaches the top
+// edge. Where the source picture or the mask lost the top of the head, this lies below the
+// crown the framing placed.
+double VisibleCrownRow(const cv::Mat& framedAlpha, const cv::Matx23d& map, const Head& h, const Framing& f,
+                       int normalHeight)
+{
+    auto at = [&](const cv::Point2d& q) {
+        const double x = map(0, 0) * q.x + map(0, 1) * q.y + map(0, 2);
+        const double y = map(1, 0) * q.x + map(1, 1) * q.y + map(1, 2);
+        return cv::Point2d(f.mirror ? f.size.width - 1 - x : x, y);
+    };
+    const cv::Point2d eyes = at(h.eyes), crown = at(h.crown);
+    const int column = std::clamp(int(std::lround(crown.x)), 0, framedAlpha.cols - 1);
+    int y = std::clamp(int(std::lround(eyes.y)), 0, framedAlpha.rows - 1);
+    if (framedAlpha.at<float>(y, column) < 0.5f)
+        return -2;  // no person at the eye line's height in that column: not measurable
+    while (y > 0 && framedAlpha.at<float>(y - 1, column) >= 0.5f)
+        --y;
+    if (y == 0)
+        return -1;
+    return (y + 0.5) * normalHeight / f.size.height - 0.5;
+}
+
 int Bench(const fs::path& peopleList, const fs::path& root, const std::vector<fs::path>& settingsFiles,
           const fs::path& cascadeDir, const fs::path& tsvOut, const fs::path& photosOut, const fs::path& headsOut)
 {
@@ -879,7 +903,7 @@ int Bench(const fs::path& peopleList, const fs::path& root, const std::vector<fs
     std::ofstream heads;
     if (!headsOut.empty()) {
         heads.open(headsOut);
-        heads << "photo\tperson\tsource\tkind\tcell\tsize\thead\tcrown\tcrown_from\tcrown_row\teye_row\tchin_row\n";
+        heads << "photo\tperson\tsource\tkind\tcell\tsize\thead\tcrown\tcrown_from\tcrown_row\teye_row\tchin_row\tvisible_crown_row\n";
     }
     cv::RNG rng(20261210);
     cv::RNG cutRng(20261213);
@@ -910,8 +934,9 @@ int Bench(const fs::path& peopleList, const fs::path& root, const std::vector<fs
             std::string notes;
             const cv::Mat backdrop = StudioBackdrop(f.size, StudioColour(b, draw), draw, notes);
             const cv::Matx23d map = padded.Map(FramingMap(p.head, f));
-            const cv::Mat framed = Composite(Warp(Relit(padded.image, draw), map, f, cv::INTER_AREA),
-                                             Warp(padded.alpha, map, f, cv::INTER_LINEAR), backdrop);
+            const cv::Mat framedAlpha = Warp(padded.alpha, map, f, cv::INTER_LINEAR);
+            const cv::Mat framed = Composite(Warp(Relit(padded.image, draw), map, f, cv::INTER_AREA), framedAlpha,
+                                             backdrop);
             // Through a JPEG, as an applicant's photo arrives.
             std::vector<uchar> bytes;
             cv::imencode(".jpg", framed, bytes, {cv::IMWRITE_JPEG_QUALITY, draw.uniform(75, 96)});
@@ -923,14 +948,15 @@ int Bench(const fs::path& peopleList, const fs::path& root, const std::vector<fs
             }
             if (heads.is_open()) {
                 const cv::Matx23d direct = FramingMap(p.head, f);
-                char row[320];
-                std::snprintf(row, sizeof row, "%s\t%s\t%d\t%s\t%s\t%dx%d\t%.4f\t%.4f\t%s\t%.2f\t%.2f\t%.2f\n",
+                char row[360];
+                std::snprintf(row, sizeof row, "%s\t%s\t%d\t%s\t%s\t%dx%d\t%.4f\t%.4f\t%s\t%.2f\t%.2f\t%.2f\t%.2f\n",
                               photoName.c_str(), source.person.c_str(), sourceIndex, bf.kind.c_str(),
                               bf.cell.empty() ? "-" : bf.cell.c_str(), f.size.width, f.size.height, f.headShare,
                               f.crownShare, crownOnMask ? "mask" : "landmarks",
                               NormalisedRow(direct, p.head.crown, f, measuring.dst_height),
                               NormalisedRow(direct, p.head.eyes, f, measuring.dst_height),
-                              NormalisedRow(direct, p.head.chin, f, measuring.dst_height));
+                              NormalisedRow(direct, p.head.chin, f, measuring.dst_height),
+                              VisibleCrownRow(framedAlpha, direct, p.head, f, measuring.dst_height));
                 heads << row;
             }
             return cv::imdecode(bytes, cv::IMREAD_COLOR);

@@ -39,6 +39,13 @@ struct Photo {
     std::string file, person, kind, cell, crownFrom;
     double headShare = 0, crownShare = 0;
     double crownRow = 0, eyeRow = 0, chinRow = 0;  // truth
+    double visibleCrownRow = -2;  // top of the mask in the photo; -1 at the top edge, -2 unknown
+    // The framed head kept its top: the mask ends where the framing put the crown (within 2 % of
+    // the height), or runs off the top edge when the framing put the crown above it.
+    bool Intact() const
+    {
+        return crownRow < 0 ? visibleCrownRow == -1 : visibleCrownRow >= 0 && std::abs(visibleCrownRow - crownRow) <= 8;
+    }
     bool held = false;
     // measured
     size_t faces = 0;
@@ -117,12 +124,19 @@ struct Rate {
 };
 
 // Rates over photos with exactly one face: standard accepted, the others refused.
+enum class Subset { HairLine, Intact, All };
+
+bool InSubset(const Photo& p, Subset s)
+{
+    return s == Subset::All || (s == Subset::HairLine ? p.crownFrom == "mask" : p.Intact());
+}
+
 std::map<std::string, Rate> Rates(const std::vector<Photo>& photos, const HeadBounds& b, bool held, bool withHead,
-                                  bool hairLineOnly)
+                                  Subset subset)
 {
     std::map<std::string, Rate> out;
     for (const Photo& p : photos) {
-        if (p.held != held || p.faces != 1 || (hairLineOnly && p.crownFrom != "mask"))
+        if (p.held != held || p.faces != 1 || !InSubset(p, subset))
             continue;
         const bool accepted = withHead ? Accepted(p, b) : p.boxAccepted;
         const bool standard = p.kind == "standard";
@@ -139,15 +153,18 @@ std::map<std::string, Rate> Rates(const std::vector<Photo>& photos, const HeadBo
     return out;
 }
 
-void PrintTable(const std::vector<Photo>& photos, const HeadBounds& b, bool hairLineOnly)
+void PrintTable(const std::vector<Photo>& photos, const HeadBounds& b, Subset subset)
 {
-    std::printf("\n%s:\n", hairLineOnly ? "People whose crown the bench took from the hair line on their mask"
-                                         : "All people (for many the bench's crown is a landmark estimate, and the"
-                                           " framed head lost its top with the source picture or the mask)");
+    std::printf("\n%s:\n", subset == Subset::HairLine ? "People whose crown the bench took from the hair line on their mask"
+                             : subset == Subset::Intact
+                                 ? "All people, photos whose framed head kept its top (mask top within 2 % of the"
+                                   " placed crown, or above the edge for crowns placed above it)"
+                                 : "All people, all photos (for many the bench's crown is a landmark estimate, and the"
+                                   " framed head lost its top with the source picture or the mask)");
     std::printf("\n| Class | want | face box only: tuning | held apart | with the head rule: tuning | held apart |\n"
                 "|---|---|---|---|---|---|\n");
-    const auto t0 = Rates(photos, b, false, false, hairLineOnly), h0 = Rates(photos, b, true, false, hairLineOnly);
-    const auto t1 = Rates(photos, b, false, true, hairLineOnly), h1 = Rates(photos, b, true, true, hairLineOnly);
+    const auto t0 = Rates(photos, b, false, false, subset), h0 = Rates(photos, b, true, false, subset);
+    const auto t1 = Rates(photos, b, false, true, subset), h1 = Rates(photos, b, true, true, subset);
     for (const std::string kind : {"standard", "corners 0.62/0.030", "corners 0.72/0.120", "small", "large",
                                    "cropped", "low", "all off-standard", "cut"}) {
         auto cell = [&](const std::map<std::string, Rate>& m) {
@@ -221,7 +238,7 @@ int main(int argc, char** argv)
     std::vector<cv::Mat> normals;
     while (std::getline(list, line)) {
         const auto f = Split(line, '\t');
-        if (f.size() < 12)
+        if (f.size() < 13)
             continue;
         Photo p;
         p.file = f[0];
@@ -234,6 +251,7 @@ int main(int argc, char** argv)
         p.crownRow = std::stod(f[9]);
         p.eyeRow = std::stod(f[10]);
         p.chinRow = std::stod(f[11]);
+        p.visibleCrownRow = std::stod(f[12]);
         p.held = held.contains(p.person);
         const cv::Mat photo = cv::imread((folder / p.file).string(), cv::IMREAD_COLOR);
         if (photo.empty()) {
@@ -309,16 +327,19 @@ int main(int argc, char** argv)
     };
     row("crown (found, crown inside, hair line from the mask)",
         [](const Photo& p) { return p.head.crown.row - p.crownRow; }, crownTrue);
+    row("crown against the mask's top in the photo (found, inside)",
+        [](const Photo& p) { return p.head.crown.row - p.visibleCrownRow; },
+        [](const Photo& p) { return p.visibleCrownRow >= 2 && p.head.crown.state == CrownState::Found; });
     row("head height (found, as crown)",
         [](const Photo& p) { return (p.head.chinRow - p.head.crown.row) - (p.chinRow - p.crownRow); },
         [&](const Photo& p) { return crownTrue(p) && chinInside(p); });
 
     std::printf("\nCrown states (photos with one face): found / cut / could not assess\n\n"
                 "| Truth | tuning | held apart |\n|---|---|---|\n");
-    for (const char* truth : {"inside (crown >= 2 rows down)", "at or above the top edge"}) {
+    for (const char* truth : {"inside (mask top >= 2 rows down)", "at the top edge (mask reaches it)"}) {
         int count[2][3] = {};
         for (const Photo& p : photos) {
-            if (p.faces != 1 || (p.crownRow >= 2) != (truth[0] == 'i'))
+            if (p.faces != 1 || p.visibleCrownRow == -2 || (p.visibleCrownRow >= 2) != (truth[0] == 'i'))
                 continue;
             ++count[p.held][int(p.head.crown.state)];
         }
@@ -326,12 +347,12 @@ int main(int argc, char** argv)
                     count[1][1], count[1][2]);
     }
 
-    std::printf("\nMeasured shares, tuning people with the hair line, crown found (min p5 median p95 max):\n\n"
+    std::printf("\nMeasured shares, tuning people, heads that kept their top, crown found (min p5 median p95 max):\n\n"
                 "| Class | n | head | crown margin | eye line |\n|---|---|---|---|---|\n");
     for (const std::string kind : {"standard", "small", "large", "cropped", "low", "cut"}) {
         std::vector<double> head, crown, eyes;
         for (const Photo& p : photos)
-            if (!p.held && p.crownFrom == "mask" && p.kind == kind && p.faces == 1 &&
+            if (!p.held && p.Intact() && p.kind == kind && p.faces == 1 &&
                 p.head.crown.state == CrownState::Found) {
                 head.push_back(*p.head.headShare);
                 crown.push_back(*p.head.crownMargin);
@@ -343,20 +364,50 @@ int main(int argc, char** argv)
 
     std::printf("\nBounds: head_h %.3f-%.3f, crown %.3f-%.3f\n", bounds.headMin, bounds.headMax, bounds.crownMin,
                 bounds.crownMax);
-    PrintTable(photos, bounds, true);
-    PrintTable(photos, bounds, false);
+    PrintTable(photos, bounds, Subset::HairLine);
+    PrintTable(photos, bounds, Subset::Intact);
+    PrintTable(photos, bounds, Subset::All);
+
+    // Each bound swept with the others held, on the tuning people's photos that kept their head
+    // top: standard accepted, clearly off-standard refused, crowns cut by 3-8 % refused, and the
+    // standard corners the head rule alone refuses.
+    std::printf("\nSweeps on the tuning people (heads that kept their top): bound, standard accepted %%,"
+                " off-standard refused %%, cut refused %%, corner photos refused by the head rule\n");
+    for (int key = 0; key < 4; ++key) {
+        const char* names[] = {"head_h_min", "head_h_max", "crown_min", "crown_max"};
+        const double from[] = {0.50, 0.74, 0.0, 0.12}, step[] = {0.01, 0.01, 0.005, 0.01};
+        const int steps[] = {14, 14, 7, 12};
+        std::printf("\n%s:", names[key]);
+        for (int i = 0; i < steps[key]; ++i) {
+            HeadBounds b = bounds;
+            double& value = key == 0 ? b.headMin : key == 1 ? b.headMax : key == 2 ? b.crownMin : b.crownMax;
+            value = from[key] + i * step[key];
+            const auto r = Rates(photos, b, false, true, Subset::Intact);
+            int cornerRefused = 0;
+            for (const Photo& p : photos)
+                if (!p.held && p.Intact() && p.faces == 1 && p.boxAccepted &&
+                    (p.cell == "0.62/0.030" || p.cell == "0.72/0.120") && !Accepted(p, b))
+                    ++cornerRefused;
+            auto pc = [&](const char* k) { return r.contains(k) ? r.at(k).Percent() : 0.0; };
+            std::printf("\n  %.3f  %.1f  %.1f  %.1f  %d", value, pc("standard"), pc("all off-standard"), pc("cut"),
+                        cornerRefused);
+        }
+        std::printf("\n");
+    }
 
     if (!tsvOut.empty()) {
         std::ofstream tsv(tsvOut);
         tsv << "photo\tperson\tkind\tcell\tcrown_from\theld\tfaces\tbox_ok\tcrown_state\tcrown_row\teye_row\teyes_found\tchin_row\t"
-               "true_crown\ttrue_eye\ttrue_chin\tverdict\n";
+               "true_crown\ttrue_eye\ttrue_chin\tverdict\tvisible_crown\tbox_y\tbox_h\n";
         for (const Photo& p : photos) {
-            char text[400];
-            std::snprintf(text, sizeof text, "%s\t%s\t%s\t%s\t%s\t%d\t%zu\t%d\t%d\t%d\t%.1f\t%d\t%.1f\t%.1f\t%.1f\t%.1f\t%d\n",
+            char text[480];
+            std::snprintf(text, sizeof text,
+                          "%s\t%s\t%s\t%s\t%s\t%d\t%zu\t%d\t%d\t%d\t%.1f\t%d\t%.1f\t%.1f\t%.1f\t%.1f\t%d\t%.1f\t%d\t%d\n",
                           p.file.c_str(), p.person.c_str(), p.kind.c_str(), p.cell.c_str(), p.crownFrom.c_str(), p.held, p.faces,
                           p.boxAccepted, int(p.head.crown.state), p.head.crown.row, p.head.eyeRow, p.head.eyesFound,
                           p.head.chinRow, p.crownRow, p.eyeRow, p.chinRow,
-                          p.faces == 1 ? int(JudgeHead(p.head, bounds)) : -1);
+                          p.faces == 1 ? int(JudgeHead(p.head, bounds)) : -1, p.visibleCrownRow, p.box.y,
+                          p.box.height);
             tsv << text;
         }
     }

@@ -75,8 +75,8 @@ cv::Mat Draw(const Scene& s)
     const cv::Rect box = FaceBox(s.crown);
     const cv::Point centre(box.x + box.width / 2, s.crown + 140);
     cv::ellipse(photo, centre, cv::Size(105, 140), 0, 0, 360, s.hair, cv::FILLED);
-    // The forehead starts a little above the box, as the detector places it.
-    cv::ellipse(photo, cv::Point(centre.x, box.y - 8 + 85), cv::Size(62, 85), 0, 0, 360, cv::Scalar(150, 170, 215),
+    // The forehead starts at the box's top, where the detector places it on a low hairline.
+    cv::ellipse(photo, cv::Point(centre.x, box.y - 2 + 85), cv::Size(62, 85), 0, 0, 360, cv::Scalar(150, 170, 215),
                 cv::FILLED);
     cv::rectangle(photo, cv::Rect(40, box.y + box.height + 60, 215, kPhoto.height), s.hair * 0.5, cv::FILLED);
     if (s.noise > 0) {

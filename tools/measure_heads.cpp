@@ -415,7 +415,8 @@ int main(int argc, char** argv)
     if (timing) {
         // The head measure alone (crown and eye line), its face box already found; three rounds.
         double total = 0, crownTotal = 0;
-        int measured = 0, crowns = 0, rows = 0;
+        int measured = 0, crowns = 0;
+        volatile int sink = 0;  // keeps both calls
         for (int round = 0; round < 3; ++round)
             for (size_t i = 0; i < photos.size(); ++i) {
                 if (photos[i].faces != 1)
@@ -428,11 +429,11 @@ int main(int argc, char** argv)
                 const CrownFinding c = FindCrown(normals[i], photos[i].box);
                 crownTotal += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
                 ++crowns;
-                rows += m.crown.row + c.row;  // keeps both calls
+                sink = sink + m.crown.row + c.row;
             }
         std::printf("\nCost per normalised photo (one thread, %d measures): head measure %.3f ms, of it the crown"
-                    " %.3f ms (%d)\n",
-                    measured, total / measured, crownTotal / crowns, rows % 2);
+                    " %.3f ms\n",
+                    measured, total / measured, crownTotal / crowns);
     }
     return 0;
 }

@@ -414,7 +414,7 @@ int main(int argc, char** argv)
 
     if (timing) {
         // The head measure alone (crown and eye line), its face box already found; three rounds.
-        double total = 0, crownTotal = 0;
+        double total = 0, crownTotal = 0, boxEyesTotal = 0;
         int measured = 0, crowns = 0;
         volatile int sink = 0;  // keeps both calls
         for (int round = 0; round < 3; ++round)
@@ -429,11 +429,15 @@ int main(int argc, char** argv)
                 const CrownFinding c = FindCrown(normals[i], photos[i].box);
                 crownTotal += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
                 ++crowns;
+                start = std::chrono::steady_clock::now();
+                const HeadMeasure withoutCascade = MeasureHead(normals[i], photos[i].box, nullptr);
+                boxEyesTotal += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                sink = sink + withoutCascade.crown.row;
                 sink = sink + m.crown.row + c.row;
             }
         std::printf("\nCost per normalised photo (one thread, %d measures): head measure %.3f ms, of it the crown"
-                    " %.3f ms\n",
-                    measured, total / measured, crownTotal / crowns);
+                    " %.3f ms; without the eye cascade (eye line from the box) %.3f ms\n",
+                    measured, total / measured, crownTotal / crowns, boxEyesTotal / measured);
     }
     return 0;
 }

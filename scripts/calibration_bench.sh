@@ -7,7 +7,7 @@
 # its own: the system's apt sources and lists stay untouched, and nothing fetched is committed.
 # Prints the tables the README quotes; the per-photo measurements go to
 # build/default/calibration_bench.tsv (and the framed photos to the folder in
-# VELMORA_BENCH_PHOTOS, when set).
+# VELMORA_BENCH_PHOTOS, when set, with crowns cut off by 3-8 % besides).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,6 +41,8 @@ echo "Packages: $(cd "$cache/root" && cat "${packages[@]/#/.}" | tr '\n' ' ')"
 cmake --preset default >/dev/null
 cmake --build build/default --target make_calibration_fixtures --parallel 2 >/dev/null
 extra=()
-[ -z "${VELMORA_BENCH_PHOTOS:-}" ] || extra=(--photos "$VELMORA_BENCH_PHOTOS")
+# With the photos kept, their head rows (crown, eye line, chin from dlib's landmarks and the
+# person's mask) go to heads.tsv beside them, for tools/measure_heads.
+[ -z "${VELMORA_BENCH_PHOTOS:-}" ] || extra=(--photos "$VELMORA_BENCH_PHOTOS" --heads "$VELMORA_BENCH_PHOTOS/heads.tsv")
 build/default/tools/make_calibration_fixtures bench "$people" "$cache/root" "${settings[@]}" \
     --tsv build/default/calibration_bench.tsv "${extra[@]}"

@@ -800,6 +800,18 @@ std::vector<BenchFraming> BenchFramings(cv::RNG& rng)
     return out;
 }
 
+// Standard heads whose crown lies 3-8 % of the height above the top edge.
+std::vector<BenchFraming> CutFramings(cv::RNG& rng)
+{
+    std::vector<BenchFraming> out;
+    for (double crown : {-0.03, -0.05, -0.05, -0.08}) {
+        Framing f{kPhotoSizes[size_t(rng.uniform(0, int(kPhotoSizes.size())))], rng.uniform(0.62, 0.72), crown,
+                  rng.uniform(-0.02, 0.02), rng.uniform(-3.0, 3.0), rng.uniform(0, 2) == 1};
+        out.push_back({"cut", "", f});
+    }
+    return out;
+}
+
 struct BenchResult {
     std::string person, kind, cell;
     Framing framing;
@@ -824,8 +836,40 @@ const char* ClassTitle(const std::string& kind)
     return kind.c_str();
 }
 
+// Where the landmarks and the person's mask put a head point in the normalised photo: the
+// row it lands on after framing, scaled to the normalised height (mirroring moves no row).
+double NormalisedRow(const cv::Matx23d& map, const cv::Point2d& p, const Framing& f, int normalHeight)
+{
+    const double y = map(1, 0) * p.x + map(1, 1) * p.y + map(1, 2);
+    return (y + 0.5) * normalHeight / f.size.height - 0.5;
+}
+
+// The top of the person as the framed photo shows it: walking up from the eye line through the
+// crown's column, the last row still on the person's mask; -1 when the mask reaches the top
+// edge. Where the source picture or the mask lost the top of the head, this lies below the
+// crown the framing placed.
+double VisibleCrownRow(const cv::Mat& framedAlpha, const cv::Matx23d& map, const Head& h, const Framing& f,
+                       int normalHeight)
+{
+    auto at = [&](const cv::Point2d& q) {
+        const double x = map(0, 0) * q.x + map(0, 1) * q.y + map(0, 2);
+        const double y = map(1, 0) * q.x + map(1, 1) * q.y + map(1, 2);
+        return cv::Point2d(f.mirror ? f.size.width - 1 - x : x, y);
+    };
+    const cv::Point2d eyes = at(h.eyes), crown = at(h.crown);
+    const int column = std::clamp(int(std::lround(crown.x)), 0, framedAlpha.cols - 1);
+    int y = std::clamp(int(std::lround(eyes.y)), 0, framedAlpha.rows - 1);
+    if (framedAlpha.at<float>(y, column) < 0.5f)
+        return -2;  // no person at the eye line's height in that column: not measurable
+    while (y > 0 && framedAlpha.at<float>(y - 1, column) >= 0.5f)
+        --y;
+    if (y == 0)
+        return -1;
+    return (y + 0.5) * normalHeight / f.size.height - 0.5;
+}
+
 int Bench(const fs::path& peopleList, const fs::path& root, const std::vector<fs::path>& settingsFiles,
-          const fs::path& cascadeDir, const fs::path& tsvOut, const fs::path& photosOut)
+          const fs::path& cascadeDir, const fs::path& tsvOut, const fs::path& photosOut, const fs::path& headsOut)
 {
     cv::setNumThreads(1);
     std::vector<std::pair<std::string, CheckSettings>> settings;
@@ -854,7 +898,15 @@ int Bench(const fs::path& peopleList, const fs::path& root, const std::vector<fs
 
     std::vector<BenchResult> results;
     std::vector<std::string> people;
+    // The head points of every framed photo, for tools/measure_heads: crown, eye line and chin rows
+    // in the normalised photo, from dlib's landmarks and the person's mask.
+    std::ofstream heads;
+    if (!headsOut.empty()) {
+        heads.open(headsOut);
+        heads << "photo\tperson\tsource\tkind\tcell\tsize\thead\tcrown\tcrown_from\tcrown_row\teye_row\tchin_row\tvisible_crown_row\n";
+    }
     cv::RNG rng(20261210);
+    cv::RNG cutRng(20261213);
     int sourceIndex = 0;
     std::set<std::string> estimatedCrown;  // people with at least one crown from the landmarks
     for (const BenchSource& source : ReadPeopleList(peopleList)) {
@@ -867,31 +919,51 @@ int Bench(const fs::path& peopleList, const fs::path& root, const std::vector<fs
         const cv::Mat alpha = PersonAlpha(p);
         // Where the mask gives no crown (the hair at the picture's top edge, a neighbour behind)
         // the landmark estimate stands, as for the committed fixtures; the table says which.
-        if (!PlaceCrownOnMask(p.head, alpha))
+        const bool crownOnMask = PlaceCrownOnMask(p.head, alpha);
+        if (!crownOnMask)
             estimatedCrown.insert(source.person);
         if (std::ranges::find(people, source.person) == people.end())
             people.push_back(source.person);
         const Padded padded = Pad(p.image, alpha);
         int n = 0;
         ++sourceIndex;
-        for (const BenchFraming& bf : BenchFramings(rng)) {
+        // Frames one photo with the draws of `draw`; writes it and its head rows when asked.
+        auto frame = [&](const BenchFraming& bf, cv::RNG& draw) {
             const Framing& f = bf.framing;
-            const Backdrop b = Backdrop(rng.uniform(0, 3));
+            const Backdrop b = Backdrop(draw.uniform(0, 3));
             std::string notes;
-            const cv::Mat backdrop = StudioBackdrop(f.size, StudioColour(b, rng), rng, notes);
+            const cv::Mat backdrop = StudioBackdrop(f.size, StudioColour(b, draw), draw, notes);
             const cv::Matx23d map = padded.Map(FramingMap(p.head, f));
-            const cv::Mat framed = Composite(Warp(Relit(padded.image, rng), map, f, cv::INTER_AREA),
-                                             Warp(padded.alpha, map, f, cv::INTER_LINEAR), backdrop);
+            const cv::Mat framedAlpha = Warp(padded.alpha, map, f, cv::INTER_LINEAR);
+            const cv::Mat framed = Composite(Warp(Relit(padded.image, draw), map, f, cv::INTER_AREA), framedAlpha,
+                                             backdrop);
             // Through a JPEG, as an applicant's photo arrives.
             std::vector<uchar> bytes;
-            cv::imencode(".jpg", framed, bytes, {cv::IMWRITE_JPEG_QUALITY, rng.uniform(75, 96)});
-            const cv::Mat photo = cv::imdecode(bytes, cv::IMREAD_COLOR);
+            cv::imencode(".jpg", framed, bytes, {cv::IMWRITE_JPEG_QUALITY, draw.uniform(75, 96)});
+            const std::string photoName =
+                p.name + "_" + std::to_string(sourceIndex) + "_" + std::to_string(++n) + "_" + bf.kind + ".jpg";
             if (!photosOut.empty()) {
-                std::ofstream(photosOut / (p.name + "_" + std::to_string(sourceIndex) + "_" + std::to_string(++n) + "_" +
-                                            bf.kind + ".jpg"),
-                              std::ios::binary)
+                std::ofstream(photosOut / photoName, std::ios::binary)
                     .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
             }
+            if (heads.is_open()) {
+                const cv::Matx23d direct = FramingMap(p.head, f);
+                char row[360];
+                std::snprintf(row, sizeof row, "%s\t%s\t%d\t%s\t%s\t%dx%d\t%.4f\t%.4f\t%s\t%.2f\t%.2f\t%.2f\t%.2f\n",
+                              photoName.c_str(), source.person.c_str(), sourceIndex, bf.kind.c_str(),
+                              bf.cell.empty() ? "-" : bf.cell.c_str(), f.size.width, f.size.height, f.headShare,
+                              f.crownShare, crownOnMask ? "mask" : "landmarks",
+                              NormalisedRow(direct, p.head.crown, f, measuring.dst_height),
+                              NormalisedRow(direct, p.head.eyes, f, measuring.dst_height),
+                              NormalisedRow(direct, p.head.chin, f, measuring.dst_height),
+                              VisibleCrownRow(framedAlpha, direct, p.head, f, measuring.dst_height));
+                heads << row;
+            }
+            return cv::imdecode(bytes, cv::IMREAD_COLOR);
+        };
+        for (const BenchFraming& bf : BenchFramings(rng)) {
+            const Framing& f = bf.framing;
+            const cv::Mat photo = frame(bf, rng);
             cv::Mat normal;
             cv::resize(photo, normal, cv::Size(measuring.dst_width, measuring.dst_height), 0, 0, cv::INTER_LINEAR);
             CheckVerdict verdict;
@@ -904,6 +976,11 @@ int Bench(const fs::path& peopleList, const fs::path& root, const std::vector<fs
             r.backgroundOk = !WalkBackground(normal, measuring).firstFailure;
             results.push_back(r);
         }
+        // Crowns just above the top edge, for the head measure only: drawn from a generator of
+        // their own and kept out of the tables, so the figures above stay as they were.
+        if (heads.is_open())
+            for (const BenchFraming& bf : CutFramings(cutRng))
+                frame(bf, cutRng);
     }
 
     if (!tsvOut.empty()) {
@@ -1064,16 +1141,16 @@ int main(int argc, char** argv)
     if (mode == "bench" && argc >= 5) {
         // bench <people list> <unpacked root> <setting.ini>... [--cascades DIR] [--tsv FILE] [--photos DIR]
         std::vector<fs::path> settingsFiles;
-        fs::path cascades = "/usr/share/opencv4/haarcascades", tsv, photos;
+        fs::path cascades = "/usr/share/opencv4/haarcascades", tsv, photos, heads;
         for (int i = 4; i < argc; ++i) {
             const std::string arg = argv[i];
-            if ((arg == "--cascades" || arg == "--tsv" || arg == "--photos") && i + 1 < argc)
-                (arg == "--cascades" ? cascades : arg == "--tsv" ? tsv : photos) = argv[++i];
+            if ((arg == "--cascades" || arg == "--tsv" || arg == "--photos" || arg == "--heads") && i + 1 < argc)
+                (arg == "--cascades" ? cascades : arg == "--tsv" ? tsv : arg == "--photos" ? photos : heads) = argv[++i];
             else
                 settingsFiles.emplace_back(arg);
         }
         if (!settingsFiles.empty())
-            return Bench(argv[2], argv[3], settingsFiles, cascades, tsv, photos);
+            return Bench(argv[2], argv[3], settingsFiles, cascades, tsv, photos, heads);
     }
     if (mode == "faces" && argc > 2)
         return ListFaces(std::vector<fs::path>(argv + 2, argv + argc));
@@ -1083,7 +1160,7 @@ int main(int argc, char** argv)
                  "usage: %s generate <sources folder> <output folder>\n"
                  "       %s measure <fixtures folder> <setting.ini> [<cascade folder>]\n"
                  "       %s bench <people list> <unpacked packages> <setting.ini>... [--cascades DIR] [--tsv FILE]"
-                 " [--photos DIR]\n",
+                 " [--photos DIR] [--heads FILE]\n",
                  argv[0], argv[0], argv[0]);
     return 2;
 }

@@ -54,22 +54,22 @@ std::string_view CrownStateName(velmora::CrownState state)
     return "unknown";
 }
 
-// The head rule's measures in the normalised photo's rows, and as shares of its height in whole
-// ten-thousandths, as the reasons' figures are read.
+// The head rule's measures in the normalised photo's rows (to a tenth) and as shares of its
+// height (to a ten-thousandth), as the reasons' figures are read; the chin says where it came from.
 std::string HeadJson(const velmora::HeadMeasure& head)
 {
-    const auto share = [](double value) { return JsonNumber(std::round(value * 1e4) / 1e4); };
+    const auto round = [](double value, double scale) { return JsonNumber(std::round(value * scale) / scale); };
+    const bool found = head.crown == velmora::CrownState::Found;
     JsonObject json;
     json.Add("crown", CrownStateName(head.crown));
-    if (head.crown == velmora::CrownState::Found)
+    if (found)
         json.Add("crownRow", head.crownRow);
-    json.Add("chinRow", head.chinRow);
-    if (head.eyeRow)
-        json.Add("eyeRow", *head.eyeRow);
-    if (head.crown == velmora::CrownState::Found)
-        json.AddRaw("headShare", share(head.headShare)).AddRaw("crownMargin", share(head.crownMargin));
-    if (head.eyeShare)
-        json.AddRaw("eyeShare", share(*head.eyeShare));
+    json.AddRaw("chinRow", round(head.chinRow, 10))
+        .Add("chinFrom", head.chinFound ? "edge" : "faceBox")
+        .AddRaw("eyeRow", round(head.eyeRow, 10));
+    if (found)
+        json.AddRaw("headShare", round(head.headShare, 1e4)).AddRaw("crownMargin", round(head.crownMargin, 1e4));
+    json.AddRaw("eyeShare", round(head.eyeShare, 1e4));
     return json.Close();
 }
 

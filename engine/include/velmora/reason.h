@@ -130,12 +130,13 @@ enum class CrownState {
 // The head of the one face in the normalised photo, in its rows, as the head rule measures it.
 struct HeadMeasure {
     CrownState crown = CrownState::Unclear;
-    int crownRow = 0;             // the first row of hair or headwear, when found
-    int chinRow = 0;              // where the chin is put
-    std::optional<int> eyeRow;    // the eye line, when both eyes were found
-    double headShare = 0;         // (chin - crown) / photo height, when the crown was found
-    double crownMargin = 0;       // crown row / photo height, when found
-    std::optional<double> eyeShare;  // eye row / photo height
+    int crownRow = 0;         // the first row of hair or headwear, when found
+    double chinRow = 0;       // the chin's lower edge
+    bool chinFound = false;   // from its edge in the photo, not estimated from the face box
+    double eyeRow = 0;        // the eye line, estimated from the face box
+    double headShare = 0;     // (chin - crown) / photo height, when the crown was found
+    double crownMargin = 0;   // crown row / photo height, when found
+    double eyeShare = 0;      // eye row / photo height
 
     friend bool operator==(const HeadMeasure&, const HeadMeasure&) = default;
 };

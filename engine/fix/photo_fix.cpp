@@ -380,19 +380,17 @@ PhotoFix MakeFixedCopy(std::span<const std::uint8_t> bytes, FaceDetector& detect
         return fix;
     }
     const cv::Rect face = MeasureFace(photo, faces.front(), detector, s);
+    // With the head rule on, a head whose crown is found frames the crop. One that seems cut,
+    // whose crown cannot be found, or that no crop frames, is framed by its face box (a face too
+    // near the top edge is still refused there): in a scene that is no plain backdrop a wall's
+    // pattern can pass for hair, and the copy's own check says what is wrong with it.
     std::optional<HeadSpan> head;
-    if (s.head) {
-        // A head cut off at the top stays cut in any crop; one whose crown cannot be found is
-        // framed by its face box alone, and its copy's check says what it could not judge.
-        const auto measured = MeasureHeadInPhoto(photo, face);
-        if (std::holds_alternative<CrownState>(measured) && std::get<CrownState>(measured) == CrownState::CutOff) {
-            fix.refusal = FixRefusal::HeadAtEdge;
-            return fix;
-        }
-        if (const auto* span = std::get_if<HeadSpan>(&measured))
+    if (s.head)
+        if (const auto measured = MeasureHeadInPhoto(photo, face); const auto* span = std::get_if<HeadSpan>(&measured))
             head = *span;
-    }
-    const auto placed = PlaceCrop(photo.size(), face, s, head);
+    auto placed = PlaceCrop(photo.size(), face, s, head);
+    if (head && std::holds_alternative<FixRefusal>(placed))
+        placed = PlaceCrop(photo.size(), face, s);  // no crop frames that head: the face box still may
     if (const auto* refusal = std::get_if<FixRefusal>(&placed)) {
         fix.refusal = *refusal;
         return fix;

@@ -159,11 +159,13 @@ TEST_F(VelmoraCheck, RejectionsGiveTheirFiguresInEnglish)
     const std::string bytes = std::to_string(fs::file_size(Fixture("id_white.jpg")));
     const std::vector<Case> cases = {
         {Fixture("face_low.jpg").string(), "ratio_y_min=0.3\nratio_y_max=0.5\nratio_x_min=0.1\nratio_x_max=0.9",
-         R"(rejected, tip 8: face too low: ratio_y 0\.\d+, allowed 0\.3 < ratio_y < 0\.5 \(ratio_y_min\))",
+         R"(rejected, tip 8: face too low: ratio_y 0\.\d+, allowed 0\.3 < ratio_y < 0\.5 \(ratio_y_min\))"
+         R"(; crown too far from the top: margin/height 0\.\d+, allowed 0\.005 <= margin/height <= 0\.17 \(crown_max\))",
          R"(\{"finding": "faceTooLow", "measured": 0\.\d+, "low": 0\.3, "lowInclusive": false, "high": 0\.5, )"
          R"("highInclusive": false, "direction": "raise", "key": "ratio_y_min", "text": "face too low: [^"]+"\})"},
         {Fixture("face_large.jpg").string(), "ratio_y_min=0.01\nratio_y_max=0.99\nratio_x_min=0.5\nratio_x_max=0.7",
          R"(rejected, tip 8: face too large: ratio_x 0\.\d+, allowed 0\.5 < ratio_x < 0\.7 \(ratio_x_min\))"
+         R"(; crown cut off: the head runs out of the photo at the top edge)"
          R"(; advisory: head cut off at the top: 0 % free above the head, allowed from 1 % \([^)]+\))",
          R"(\{"finding": "faceTooLarge", "measured": 0\.\d+, "low": 0\.5, .*"direction": "raise", "key": "ratio_x_min")"},
         {Fixture("two_faces.jpg").string(), "", "rejected, tip 7: 2 faces found, 1 allowed",

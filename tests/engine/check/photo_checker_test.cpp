@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -295,10 +297,12 @@ const ReasonCase kReasons[] = {
     {"EveryFailingDimensionIsTold", TinyButUpright, Pixels300,
      {Expect(F::TooNarrow, 60, 300, std::nullopt, Direction::Raise, "min_width"),
       Expect(F::TooShort, 80, 300, std::nullopt, Direction::Raise, "min_height")}},
+    // The head rule's reasons follow the face box's: the head sits low, or runs out at the top.
     {"FaceTooLow", FaceLow, FaceBounds,
-     {Expect(F::FaceTooLow, 0.004843, 0.07, 0.30, Direction::Raise, "ratio_y_min")}},
+     {Expect(F::FaceTooLow, 0.004843, 0.07, 0.30, Direction::Raise, "ratio_y_min"),
+      Expect(F::CrownTooFar, -1, 0.005, 0.17, Direction::Lower, "crown_max", true)}},
     {"FaceTooLarge", FaceLarge, FaceBounds,
-     {Expect(F::FaceTooLarge, 0.166102, 0.20, 0.52, Direction::Raise, "ratio_x_min")}},
+     {Expect(F::FaceTooLarge, 0.166102, 0.20, 0.52, Direction::Raise, "ratio_x_min"), Expect(F::CrownCutOff, 0, {}, {}, Direction::None)}},
     {"BothRatiosFailing", IdWhite, FaceBoundsAllTooTight,
      {Expect(F::FaceTooLow, -1, 0.5, 0.6, Direction::Raise, "ratio_y_min"),
       Expect(F::FaceTooSmall, -1, 0.1, 0.2, Direction::Lower, "ratio_x_max")}},
@@ -621,7 +625,7 @@ const FurtherCase kFurther[] = {
     {"BackgroundFailureAlsoTellsTwoFaces", DimmedTwoFaces, Shipped, TipImage::BackgroundNotPlain,
      F::BackgroundNotPlain, {F::SeveralFaces}},
     {"BackgroundFailureAlsoTellsSmallHead", DimmedSmallHead, Shipped, TipImage::BackgroundNotPlain,
-     F::BackgroundNotPlain, {F::FaceTooHigh, F::FaceTooSmall}},
+     F::BackgroundNotPlain, {F::FaceTooHigh, F::FaceTooSmall, F::HeadTooSmall}},
     {"BackgroundFailureWithGoodFaceTellsNothingMore", DimmedGoodPhoto, Shipped, TipImage::BackgroundNotPlain,
      F::BackgroundNotPlain, {}},
     {"LandscapeGroupAlsoTellsTwoFaces", LandscapeGroup, Shipped, TipImage::BadDimensions, F::NotUpright,
@@ -754,3 +758,84 @@ TEST(FurtherFindings, RespectTheReadLimit)
 }
 
 }  // namespace further
+
+// ---- The head rule beside the face box ----------------------------------------------------------
+
+bool IsHeadFinding(Finding f)
+{
+    return f == F::CrownCutOff || f == F::HeadTooSmall || f == F::HeadTooLarge || f == F::CrownTooClose ||
+           f == F::CrownTooFar || f == F::HeadNotMeasured;
+}
+
+std::vector<Reason> WithoutHead(std::vector<Reason> reasons)
+{
+    std::erase_if(reasons, [](const Reason& r) { return IsHeadFinding(r.finding); });
+    return reasons;
+}
+
+// Settings without the head rule's keys keep their meaning: every committed photo gets the
+// verdict the face box alone gives. With the keys, the rule only adds refusals of its own: a
+// photo it has nothing to say about keeps its verdict, reasons and further findings.
+TEST(HeadRule, AddsOnlyRefusalsOfItsOwnAndIsOffWithoutItsKeys)
+{
+    const CheckSettings on = InstalledSettings();
+    ASSERT_TRUE(on.head) << "the shipped settings turn the head rule on";
+    CheckSettings off = on;
+    off.head.reset();
+    PhotoChecker withRule(on, ProgramDir());
+    PhotoChecker withoutRule(off, ProgramDir());
+    int photos = 0, refusedByHead = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Fixture("")))
+        if (entry.path().extension() == ".jpg") {
+            const CheckOutcome a = withoutRule.Check(entry.path());
+            const CheckOutcome b = withRule.Check(entry.path());
+            const std::string name = entry.path().filename().string();
+            ++photos;
+            EXPECT_FALSE(a.head) << name;
+            for (const auto* reasons : {&a.reasons, &a.further})
+                for (const Reason& r : *reasons)
+                    EXPECT_FALSE(IsHeadFinding(r.finding)) << name;
+            EXPECT_EQ(b.faces, a.faces) << name;
+            EXPECT_EQ(b.head.has_value(), a.faces.size() == 1 && b.stage == CheckStage::Face) << name;
+            EXPECT_EQ(WithoutHead(b.further), a.further) << name;
+            if (b.accepted != a.accepted) {
+                EXPECT_TRUE(WithoutHead(b.reasons).empty()) << name << ": refused for the head alone";
+                ++refusedByHead;
+                EXPECT_TRUE(a.accepted) << name << ": the rule accepted what the box refused";
+                EXPECT_EQ(b.tip, TipImage::FaceBadlyPlaced) << name;
+                EXPECT_FALSE(b.verdict.positionOk) << name;
+                EXPECT_TRUE(b.verdict.faceOk) << name;
+            } else {
+                EXPECT_EQ(WithoutHead(b.reasons), a.reasons) << name;
+                EXPECT_EQ(b.tip, a.tip) << name;
+                EXPECT_EQ(b.verdict, a.verdict) << name;
+            }
+        }
+    EXPECT_GT(photos, 150);
+    // The committed crops with their crown cut off by 10-20 % pass the face box's bounds in part.
+    EXPECT_GT(refusedByHead, 0);
+}
+
+// The head rule's own refusals on the committed calibration crops: every crown cut off, every
+// head too small or too large, every head sitting low is refused, and no standard crop is.
+TEST(HeadRule, RefusesTheCommittedOffStandardCropsAndNoStandardOne)
+{
+    PhotoChecker checker(InstalledSettings(), ProgramDir());
+    std::map<std::string, std::pair<int, int>> refused;  // kind -> refused, all
+    for (const auto& entry : std::filesystem::directory_iterator(Fixture("calibration"))) {
+        const std::string name = entry.path().filename().string();
+        const std::string kind = name.substr(0, name.find('_'));
+        if (entry.path().extension() != ".jpg" || kind == "cluttered" || kind == "original")
+            continue;
+        const CheckOutcome outcome = checker.Check(entry.path());
+        auto& [no, all] = refused[kind];
+        ++all;
+        no += !outcome.accepted;
+        if (kind == "cropped" && outcome.head) {
+            EXPECT_EQ(outcome.head->crown, CrownState::CutOff) << name;
+        }
+    }
+    EXPECT_EQ(refused["standard"].first, 1) << "one standard crop was refused by the face box before";
+    for (const char* kind : {"small", "large", "cropped", "low"})
+        EXPECT_EQ(refused[kind].first, refused[kind].second) << kind;
+}

@@ -101,10 +101,13 @@ TEST_P(FixedCopy, IsAcceptedUnderShippedSettings)
     ASSERT_TRUE(fix.outcome);
     EXPECT_TRUE(fix.outcome->accepted) << "copy rejected with tip " << static_cast<int>(*fix.outcome->tip);
     ASSERT_TRUE(fix.outcome->placement);
-    // Framed in the middle of the intervals, not at their edge.
+    // Framed in the middle of the head rule's intervals, not at their edge; the face box's ratios
+    // follow, inside theirs, as the copy was accepted.
     const CheckSettings& s = Checker().Settings();
-    EXPECT_NEAR(fix.outcome->placement->ratioX, (s.ratio_x_min + s.ratio_x_max) / 2, 0.08);
-    EXPECT_NEAR(fix.outcome->placement->ratioY, (s.ratio_y_min + s.ratio_y_max) / 2, 0.07);
+    ASSERT_TRUE(s.head && fix.outcome->head);
+    ASSERT_EQ(fix.outcome->head->crown, CrownState::Found);
+    EXPECT_NEAR(fix.outcome->head->headShare, (*s.head->head_h_min + *s.head->head_h_max) / 2, 0.05);
+    EXPECT_NEAR(fix.outcome->head->crownMargin, (*s.head->crown_min + *s.head->crown_max) / 2, 0.03);
     for (const Reason& r : fix.outcome->reasons)
         EXPECT_NE(r.finding, Finding::StretchedOnSave);
 
@@ -134,7 +137,7 @@ TEST(FixedCopy, ThatStillFailsSaysWhy)
     const CheckOutcome checked = Checker().CheckBytes(photo);
     ASSERT_EQ(checked.tip, TipImage::BadDimensions);
     const PhotoFix fix = Fixer().Fix(photo, checked);
-    ASSERT_TRUE(fix.Made());
+    ASSERT_TRUE(fix.Made()) << static_cast<int>(fix.refusal);
     EXPECT_EQ(fix.turnedBy, 8);
     EXPECT_EQ(fix.uprightSize, upright.size());
     ASSERT_TRUE(fix.crop && fix.outcome);

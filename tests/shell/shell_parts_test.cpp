@@ -14,6 +14,7 @@
 
 #include "rules/background.h"
 #include "rules/face.h"
+#include "rules/head.h"
 #include "velmora/photo_checker.h"
 #include "velmora/settings.h"
 #include "photo_drop.h"
@@ -33,6 +34,18 @@ Q_DECLARE_METATYPE(ReasonTone)
 Q_DECLARE_METATYPE(DropRefusal)
 
 namespace {
+
+// The head rule's measure of a drawn portrait, as the face stage takes it: the crown found and
+// the head inside the shipped bounds.
+void ExpectHeadInsideShippedBounds(const Image& photo, const cv::Rect& face, const CheckSettings& shipped)
+{
+    QVERIFY(shipped.head.has_value());
+    const HeadMeasure head = MeasureHead(photo, face);
+    qInfo("head rule: head %.3f, crown margin %.3f", head.headShare, head.crownMargin);
+    QCOMPARE(head.crown, CrownState::Found);
+    QVERIFY2(HeadReasons(head, *shipped.head).empty(),
+             qPrintable(QStringLiteral("head %1, crown margin %2").arg(head.headShare).arg(head.crownMargin)));
+}
 
 // Settings shaped like the shipped file (white, blue and red; a pixel minimum; a KiB window) but
 // with figures of their own, so a wording follows the settings given, not the file on disk.
@@ -223,9 +236,12 @@ void ShellPartsTest::samplePortraitAgreesWithTheShippedSettings()
     const double headShare = (chin + 1 - crown) / height;
     QVERIFY2(std::abs(headShare - kStandardPortrait.headShare) < 0.01, qPrintable(QString::number(headShare)));
     QVERIFY2(std::abs(crown / height - kStandardPortrait.crownShare) < 0.01, qPrintable(QString::number(crown / height)));
-    // The standard range the shipped intervals were calibrated on.
+    // The standard range the shipped intervals were calibrated on, and the head rule's bounds.
     QVERIFY(headShare >= 0.62 && headShare <= 0.72);
     QVERIFY(crown / height >= 0.03 && crown / height <= 0.12);
+    QVERIFY(shipped.head.has_value());
+    QVERIFY(headShare >= *shipped.head->head_h_min && headShare <= *shipped.head->head_h_max);
+    QVERIFY(crown / height >= *shipped.head->crown_min && crown / height <= *shipped.head->crown_max);
 
     const cv::Mat rgb(sample.height(), sample.width(), CV_8UC3, sample.bits(), size_t(sample.bytesPerLine()));
     Image photo;
@@ -243,6 +259,7 @@ void ShellPartsTest::samplePortraitAgreesWithTheShippedSettings()
                                                 .arg(placed.ratioX).arg(shipped.ratio_x_min).arg(shipped.ratio_x_max)
                                                 .arg(placed.ratioY).arg(shipped.ratio_y_min).arg(shipped.ratio_y_max)));
     QCOMPARE(face.result, FaceResult::FaceAccepted);
+    ExpectHeadInsideShippedBounds(photo, face.faces.front(), shipped);
 }
 
 void ShellPartsTest::tipExamplesAgreeWithTheShippedSettings_data()
@@ -318,6 +335,11 @@ void ShellPartsTest::tipExamplesAgreeWithTheShippedSettings()
     QVERIFY2(face.placement->wellPlaced, qPrintable(QStringLiteral("ratio_x %1, ratio_y %2")
                                                        .arg(face.placement->ratioX)
                                                        .arg(face.placement->ratioY)));
+    // Its drawn head inside the head rule's bounds; the engine's measure is not asked here, as the
+    // example's dashed guide lines cross the backdrop beside the crown.
+    QVERIFY(shipped.head.has_value());
+    QVERIFY(headShare >= *shipped.head->head_h_min && headShare <= *shipped.head->head_h_max);
+    QVERIFY(crownShare >= *shipped.head->crown_min && crownShare <= *shipped.head->crown_max);
 }
 
 void ShellPartsTest::reasonLineExplainsEachVerdict_data()

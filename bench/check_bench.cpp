@@ -21,9 +21,9 @@ namespace {
 
 const std::filesystem::path kPhoto = std::filesystem::path(VELMORA_FIXTURES_DIR) / "id_white.jpg";
 
-void BM_PhotoCheck(benchmark::State& state)
+void CheckTypicalPhoto(benchmark::State& state, const CheckSettings& settings)
 {
-    PhotoChecker checker(InstalledSettings(), kProgramDir);
+    PhotoChecker checker(settings, kProgramDir);
     for (auto _ : state) {
         const CheckOutcome outcome = checker.Check(kPhoto);
         if (!outcome.accepted)
@@ -31,7 +31,18 @@ void BM_PhotoCheck(benchmark::State& state)
         benchmark::DoNotOptimize(outcome.display.data);
     }
 }
+
+void BM_PhotoCheck(benchmark::State& state) { CheckTypicalPhoto(state, InstalledSettings()); }
 BENCHMARK(BM_PhotoCheck)->Unit(benchmark::kMillisecond);
+
+// The same with the head rule off, as settings without its keys have it: what the rule costs.
+void BM_PhotoCheckWithoutHeadRule(benchmark::State& state)
+{
+    CheckSettings settings = InstalledSettings();
+    settings.head.reset();
+    CheckTypicalPhoto(state, settings);
+}
+BENCHMARK(BM_PhotoCheckWithoutHeadRule)->Unit(benchmark::kMillisecond);
 
 // What no implementation of the check can avoid: decode, resize, detect.
 void BM_Floor(benchmark::State& state)
@@ -81,25 +92,27 @@ public:
         for (const Run& run : runs) {
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             const std::string& name = run.run_name.function_name;
-            if (!run.error_occurred && (median || (run.run_type == Run::RT_Iteration && !medians_.contains(name))))
-                times_[name] = run.GetAdjustedRealTime();
+            if (!run.error_occurred && (median || (run.run_type == Run::RT_Iteration && !m_medians.contains(name))))
+                m_times[name] = run.GetAdjustedRealTime();
             if (median)
-                medians_.insert(name);
+                m_medians.insert(name);
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const auto check = times_.find("BM_PhotoCheck");
-        const auto floor = times_.find("BM_Floor");
-        if (check != times_.end() && floor != times_.end())
-            std::cout << "PhotoChecker::Check / floor = " << check->second / floor->second << " (target <= 1.25)\n";
+        const auto floor = m_times.find("BM_Floor");
+        for (const char* name : {"BM_PhotoCheck", "BM_PhotoCheckWithoutHeadRule"}) {
+            const auto check = m_times.find(name);
+            if (check != m_times.end() && floor != m_times.end())
+                std::cout << name << " / floor = " << check->second / floor->second << " (target <= 1.25)\n";
+        }
     }
 
 private:
-    std::map<std::string, double> times_;
-    std::set<std::string> medians_;
+    std::map<std::string, double> m_times;
+    std::set<std::string> m_medians;
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 # an accepted photo at 100 %, 150 % and 200 % scaling, a rejected photo with its reason, and an
 # accepted photo with an advisory (a portrait blown up from 63 pixels: soft), a sideways phone
 # photo before and after 自动调整, a photo before a dim white wall, told the background and
-# further its head, and the window as it opens, with its sample portrait.
+# further its head, a head cut off at the top, and the window as it opens, with its sample portrait.
 #   docs/screenshots.sh [BUILD_DIR [SHOT...]]   (default build/default and every shot, e.g.
 #   background-reason; needs xvfb, xauth, xdotool, ImageMagick's convert for the dim wall, and
 #   the tool make_phone_photo built: cmake --build ... --target make_phone_photo)
@@ -84,4 +84,12 @@ shot 1 "$scratch/phone_sideways.jpg" docs/fix-before.png docs/fix-after.png
 # A white wall photographed in poor light turns light grey: the whole photo at 62 % of its values.
 convert tests/fixtures/calibration/small_franz_white_3.jpg -evaluate multiply 0.62 -quality 92 "$scratch/dim_wall.jpg"
 shot 1 "$scratch/dim_wall.jpg" docs/background-reason.png
+# A standard portrait with its top 16 % cut away (and as much of each side, so its proportions stay):
+# the face box alone let it pass, the head rule tells the crown cut off.
+standard=tests/fixtures/calibration/standard_franz_blue_2.jpg
+read -r width height < <(identify -format '%w %h\n' "$standard")
+cut=$((height * 16 / 100)) kept_width=$((width * (height - height * 16 / 100) / height))
+convert "$standard" -crop "${kept_width}x$((height - cut))+$(((width - kept_width) / 2))+$cut" +repage \
+    -resize "${width}x${height}!" -quality 92 "$scratch/crown_cut.jpg"
+shot 1 "$scratch/crown_cut.jpg" docs/crown-cut.png
 as_opened docs/sample-portrait.png

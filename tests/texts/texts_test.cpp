@@ -1,12 +1,12 @@
 // The Chinese texts as every front end shows them: figures rounded the same way under any
 // locale, and the words of findings, advisories and fix outcomes with those figures in place.
-#include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "decimal_comma_locale.h"
 #include "velmora/texts/figures.h"
 #include "velmora/texts/fix_words.h"
 #include "velmora/texts/reason_words.h"
@@ -92,28 +92,16 @@ TEST(Figures, PercentAndFraction)
 TEST(Figures, IgnoreTheProcessLocale)
 {
     // A GUI toolkit sets the C locale from the environment; a decimal comma must not follow.
-    const char* withComma = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8", "nl_NL.UTF-8"}) {
-        if (std::setlocale(LC_ALL, name)) {
-            withComma = name;
-            break;
-        }
-    }
-    if (!withComma)
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    const DecimalCommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << "localedef or the de_DE locale source (package locales) is missing";
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 0.5);
-    const std::string cLibrary = probe;
-    const std::string fixed = FixedPoint(0.125, 2);
-    const std::string significant = Significant(1234.0, 3);
-    const std::string percent = Percent(1.0 / 3.0);
-    const std::string size = FileSizeText(3277);
-    std::setlocale(LC_ALL, "C");
-    ASSERT_EQ(cLibrary, "0,5") << withComma;  // the locale really has a comma
-    EXPECT_EQ(fixed, "0.13");
-    EXPECT_EQ(significant, "1.23e+03");
-    EXPECT_EQ(percent, "33.3%");
-    EXPECT_EQ(size, "3.2 KB");
+    ASSERT_STREQ(probe, "0,5") << "the locale really has a comma";
+    EXPECT_EQ(FixedPoint(0.125, 2), "0.13");
+    EXPECT_EQ(Significant(1234.0, 3), "1.23e+03");
+    EXPECT_EQ(Percent(1.0 / 3.0), "33.3%");
+    EXPECT_EQ(FileSizeText(3277), "3.2 KB");
 }
 
 TEST(SizeWords, LimitsAreNeverRoundedAndSizesAre)

@@ -4,6 +4,8 @@
 #   ./build.sh test   install what is missing, build, run every test
 #   ./build.sh windows         build the Windows programs, their zip and installer (build/windows)
 #   ./build.sh windows test    and run their tests under Wine, against the Linux build
+#   ./build.sh web             build the web edition's wasm module (build/web)
+#   ./build.sh web test        and run it under node over the fixtures, against the Linux build
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -37,8 +39,15 @@ case "$command" in
             ctest --preset windows --parallel "$jobs"
         fi
         ;;
+    web)
+        web/build.sh
+        if [ "${2:-}" = test ]; then
+            build test  # the Linux build the module is compared with
+            ctest --preset web
+        fi
+        ;;
     *)
-        echo "usage: $0 run|test|windows [test]" >&2
+        echo "usage: $0 run|test|windows [test]|web [test]" >&2
         exit 2
         ;;
 esac

@@ -2,11 +2,16 @@
 # Fetches Debian's source packages of the libraries the Windows programs link, at the versions
 # the Linux build uses, without touching the system's apt sources: a private apt configuration
 # with deb-src entries for the same archive, and a list folder of its own.
-#   windows/fetch_sources.sh DIR    leaves the unpacked sources in DIR/<package>-<version>/
-# (libjpeg-turbo, libpng1.6, opencv, qt6-base).
+#   windows/fetch_sources.sh DIR [BINARY-PACKAGE...]
+# leaves the unpacked sources in DIR/<package>-<version>/: by default those of libjpeg-turbo,
+# libpng1.6, opencv and qt6-base; given installed binary packages, the sources they were built from
+# (the web build needs zlib too and Qt not at all).
 set -euo pipefail
 
 dest=$1
+shift
+binaries=("$@")
+[ ${#binaries[@]} -gt 0 ] || binaries=(libjpeg62-turbo-dev libpng-dev libopencv-core-dev qt6-base-dev)
 mkdir -p "$dest"
 dest=$(cd "$dest" && pwd)
 apt_dir="$dest/apt"
@@ -30,7 +35,7 @@ apt-get "${options[@]}" update -qq
 cd "$dest"
 # Each source package at the version that built the installed binary package, so both builds
 # agree.
-for binary in libjpeg62-turbo-dev libpng-dev libopencv-core-dev qt6-base-dev; do
+for binary in "${binaries[@]}"; do
     package=$(dpkg-query -W -f='${source:Package}' "$binary")
     version=$(dpkg-query -W -f='${source:Version}' "$binary")
     if ! ls -d "$dest/$package"-*/ >/dev/null 2>&1; then

@@ -21,10 +21,10 @@ namespace {
 const fs::path kRoot = VELMORA_SOURCE_DIR;
 
 // The parts of the program whose structure is kept; tests, tools and benches use them all.
-const std::vector<std::string> kAreas = {"engine", "texts", "shell", "batch"};
+const std::vector<std::string> kAreas = {"engine", "texts", "shell", "batch", "web"};
 
 struct Unit {
-    std::string area;  // engine, texts, shell, batch
+    std::string area;  // engine, texts, shell, batch, web
     std::string room;  // the folder inside the area; "public" for a library's public headers
     std::string stem;  // the file name without extension: a source and its headers share it
 
@@ -175,6 +175,7 @@ TEST(IncludeGraph, NoArrowPointsUp)
         {"texts", {"texts", "engine"}},
         {"shell", {"shell", "texts", "engine"}},
         {"batch", {"batch", "texts", "engine"}},
+        {"web", {"web", "batch", "texts", "engine"}},  // the batch checker's JSON line, in the module
     };
     for (const auto& [from, targets] : ReadGraph().uses)
         for (const Unit& to : targets)

@@ -1,6 +1,7 @@
 #include "check/stages.h"
 
 #include <cmath>
+#include <string_view>
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,10 +1,9 @@
 // The stages after the file tests, one function each, returning what the stage found. The check
-// runs them for its verdict; after the verdict is decided, the later ones run again on the same
-// photo for the further findings, and give the same answers.
+// runs them for its verdict, and the ones after the deciding stage for the further findings, so
+// a stage says the same whichever asks.
 #pragma once
 
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include <opencv2/core/types.hpp>

@@ -24,7 +24,9 @@ std::optional<double> MeasureBusyBackground(const cv::Mat& grey, const cv::Rect&
         return std::nullopt;
     const cv::Mat band = grey.rowRange(0, bottom);
     cv::Mat smooth, dx, dy;
-    cv::GaussianBlur(band, smooth, cv::Size(3, 3), 0);
+    // Isolated: a band that is part of a larger picture would otherwise take OpenCV's floating
+    // point blur, whose sums depend on the processor's instructions; this one is exact everywhere.
+    cv::GaussianBlur(band, smooth, cv::Size(3, 3), 0, 0, cv::BORDER_REFLECT_101 | cv::BORDER_ISOLATED);
     cv::Sobel(smooth, dx, CV_16S, 1, 0);
     cv::Sobel(smooth, dy, CV_16S, 0, 1);
 

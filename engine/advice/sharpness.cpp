@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 
 #include <opencv2/imgproc.hpp>
 
@@ -17,9 +18,24 @@ constexpr int kBorder = 6;
 // with nothing to be sharp or soft.
 constexpr double kMinCoarseContrast = 1.0;
 
-double RootMeanSquare(const cv::Mat& difference)
+// Grey levels are scaled by this into 16 bits, where OpenCV's Gaussian blur is computed in fixed
+// point and gives the same result on every processor; 1/64 of a level is far below any detail.
+constexpr double kLevelScale = 64.0;
+
+// The root mean square of a - b in grey levels, summed in integers so that no order of
+// summation can change it.
+double RootMeanSquare(const cv::Mat& a, const cv::Mat& b)
 {
-    return std::sqrt(cv::mean(difference.mul(difference))[0]);
+    std::int64_t sum = 0;
+    for (int y = 0; y < a.rows; ++y) {
+        const auto* pa = a.ptr<std::uint16_t>(y);
+        const auto* pb = b.ptr<std::uint16_t>(y);
+        for (int x = 0; x < a.cols; ++x) {
+            const std::int64_t d = std::int64_t{pa[x]} - pb[x];
+            sum += d * d;
+        }
+    }
+    return std::sqrt(static_cast<double>(sum) / static_cast<double>(a.total())) / kLevelScale;
 }
 
 }  // namespace
@@ -38,7 +54,7 @@ std::optional<double> MeasureFineDetail(const cv::Mat& grey, const cv::Rect& fac
         return std::nullopt;
     cv::Mat sample;
     cv::resize(grey(middle), sample, cv::Size(kSampleWidth, height), 0, 0, cv::INTER_LINEAR);
-    sample.convertTo(sample, CV_32F);
+    sample.convertTo(sample, CV_16U, kLevelScale);
 
     // Detail finer than a pixel or two (lashes, pores, the rims of eyes and lips) against the
     // contrast between 1 and 4 pixels. A blur of sigma s damps a detail of frequency f by
@@ -49,10 +65,10 @@ std::optional<double> MeasureFineDetail(const cv::Mat& grey, const cv::Rect& fac
     cv::GaussianBlur(sample, soft1, cv::Size(), 1.0);
     cv::GaussianBlur(sample, soft4, cv::Size(), 4.0);
     const cv::Rect inner = cv::Rect(kBorder, kBorder, sample.cols - 2 * kBorder, sample.rows - 2 * kBorder);
-    const double coarseContrast = RootMeanSquare(soft1(inner) - soft4(inner));
+    const double coarseContrast = RootMeanSquare(soft1(inner), soft4(inner));
     if (coarseContrast < kMinCoarseContrast)
         return std::nullopt;
-    return RootMeanSquare(sample(inner) - soft1(inner)) / coarseContrast;
+    return RootMeanSquare(sample(inner), soft1(inner)) / coarseContrast;
 }
 
 }  // namespace velmora

@@ -380,8 +380,10 @@ void CVelmoraDlg::OnFixFinished()
         m_reasonLine->Show(ReasonTone::Failure, QStringLiteral("自动调整失败：%1").arg(run.failure));
         return;
     }
-    if (!run.fix.Made() || !run.fix.outcome || !original) {
-        m_reasonLine->Show(ReasonTone::Failure, FixRefusedText(run.fix));
+    // The fix is started only for an offered check, which stays recorded until the fix ends.
+    const ReasonText words = DescribeFix(run.fix, original.value_or(velmora::CheckOutcome{}), m_session.Settings());
+    if (!run.fix.Made() || !run.fix.outcome) {
+        m_reasonLine->Show(ReasonTone::Failure, words.text);
         return;
     }
     // From here on the copy stands for the photo: its verdict, its preview, and what Save writes.
@@ -389,10 +391,7 @@ void CVelmoraDlg::OnFixFinished()
     m_session.RecordOutcome(copy);
     ShowInPreview(copy.display);
     UpdateSaveButton();
-    const ReasonText reason = DescribeOutcome(copy, m_session.Settings());
-    const QString done = FixDoneText(run.fix, *original);
-    m_reasonLine->Show(reason.tone, copy.accepted ? done + QStringLiteral("。") + reason.text
-                                                  : done + QStringLiteral("，但调整后的照片仍未通过：") + reason.text);
+    m_reasonLine->Show(words.tone, words.text);
 }
 
 void CVelmoraDlg::OnSavePhoto()

@@ -28,8 +28,10 @@ let tipUrls = new Map(); // the tip pictures, fetched with the page so that no r
 function setState(state) {
     root.dataset.state = state;
     busy = state === 'checking';
-    openButton.disabled = state === 'broken';
-    openButton.setAttribute('aria-busy', String(busy));
+    // Nothing is queued while a photo is checked: a photo chosen meanwhile would be answered late.
+    openButton.disabled = busy || state === 'broken';
+    fixButton.disabled = busy;
+    root.setAttribute('aria-busy', String(busy));
 }
 
 function tell(tone, text) {

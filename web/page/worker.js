@@ -30,8 +30,32 @@ async function addProgramFile(name, fresh) {
         module.FS.writeFile(`${PROGRAM_DIR}/${name}`, new Uint8Array(await response.arrayBuffer()));
 }
 
+// WORKERFS cuts a slice of the file for every read, and the C++ library reads a few KiB at a
+// time: a 100 MB file took tens of seconds. Small reads are served from one block of 8 MiB.
+const BLOCK_BYTES = 8 << 20;
+
+function readInBlocks(workerfs) {
+    const readSlice = workerfs.stream_ops.read;
+    let block = null;  // { file, start, bytes }
+    workerfs.stream_ops.read = (stream, buffer, offset, length, position) => {
+        const file = stream.node.contents;
+        if (length >= BLOCK_BYTES || position >= file.size)
+            return readSlice(stream, buffer, offset, length, position);
+        const wanted = Math.min(length, file.size - position);
+        if (!block || block.file !== file || position < block.start ||
+            position + wanted > block.start + block.bytes.length) {
+            const end = Math.min(file.size, position + BLOCK_BYTES);
+            block = { file, start: position, bytes: new Uint8Array(new FileReaderSync().readAsArrayBuffer(file.slice(position, end))) };
+        }
+        const from = position - block.start;
+        buffer.set(block.bytes.subarray(from, from + wanted), offset);
+        return wanted;
+    };
+}
+
 async function open() {
     module = await createVelmora();
+    readInBlocks(module.WORKERFS);
     module.FS.mkdir(PROGRAM_DIR);
     // A host may have put its own setting.ini beside the page: it is asked for afresh each time.
     await Promise.all([addProgramFile('setting.ini', true), addProgramFile('haarcascade_frontalface_alt2.xml', false)]);

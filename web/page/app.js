@@ -23,7 +23,7 @@ let ready = false;
 let busy = false;
 let waiting = null;      // a photo chosen before the checker was ready
 let savedUrl = null;     // the photo Save downloads, as an object URL
-let tipUrls = new Map(); // the tip pictures, fetched with the page so that no request follows
+const tipUrls = new Map(); // the tip pictures, fetched with the page so that no request follows
 
 function setState(state) {
     root.dataset.state = state;
@@ -86,7 +86,8 @@ function restartWorker() {
 
 function answer(message) {
     switch (message.type) {
-    case 'opened': return opened(message);
+    // The tip pictures come with the module; the first answer may need one.
+    case 'opened': return tipsFetched.then(() => opened(message));
     case 'checked':
     case 'fixed': return checked(message);
     case 'failed': return failed(message);
@@ -237,4 +238,5 @@ if ('serviceWorker' in navigator) {
 }
 
 setState('loading');
-fetchTips().finally(startWorker);
+const tipsFetched = fetchTips().catch(() => {});
+startWorker();

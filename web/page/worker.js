@@ -23,11 +23,10 @@ function readText(pointer) {
     return module.UTF8ToString(pointer);
 }
 
-// A missing file is left out, and the module then says which one, in the window's words.
-async function addProgramFile(name, fresh) {
+// A missing file comes back as null; the module then says which one, in the window's words.
+async function fetchProgramFile(name, fresh) {
     const response = await fetch(name, fresh ? { cache: 'no-cache' } : {});
-    if (response.ok)
-        module.FS.writeFile(`${PROGRAM_DIR}/${name}`, new Uint8Array(await response.arrayBuffer()));
+    return response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
 }
 
 // WORKERFS cuts a slice of the file for every read, and the C++ library reads a few KiB at a
@@ -54,11 +53,18 @@ function readInBlocks(workerfs) {
 }
 
 async function open() {
+    // The program files come while the module compiles. A host may have put its own setting.ini
+    // beside the page: it is asked for afresh each time.
+    const files = Promise.all([fetchProgramFile('setting.ini', true),
+                               fetchProgramFile('haarcascade_frontalface_alt2.xml', false)]);
     module = await createVelmora();
     readInBlocks(module.WORKERFS);
     module.FS.mkdir(PROGRAM_DIR);
-    // A host may have put its own setting.ini beside the page: it is asked for afresh each time.
-    await Promise.all([addProgramFile('setting.ini', true), addProgramFile('haarcascade_frontalface_alt2.xml', false)]);
+    const [settings, cascade] = await files;
+    if (settings)
+        module.FS.writeFile(`${PROGRAM_DIR}/setting.ini`, settings);
+    if (cascade)
+        module.FS.writeFile(`${PROGRAM_DIR}/haarcascade_frontalface_alt2.xml`, cascade);
     const status = withString(PROGRAM_DIR, (dir) => module._velmora_open(dir));
     const answer = readText(module._velmora_answer());
     postMessage({

@@ -23,6 +23,7 @@ let ready = false;
 let busy = false;
 let waiting = null;      // a photo chosen before the checker was ready
 let savedUrl = null;     // the photo Save downloads, as an object URL
+let focusAfterFix = false; // 自动调整 had the focus; it goes to the next step once answered
 const tipUrls = new Map(); // the tip pictures, fetched with the page so that no request follows
 
 function setState(state) {
@@ -129,6 +130,7 @@ function checked(message) {
         const prefix = message.type === 'fixed' ? '自动调整失败：' : '照片检查失败：';
         tell('failure', prefix + (message.error || '未知错误'));
         showPicture(null);
+        refocus();
         return;
     }
     const outcome = JSON.parse(message.line);
@@ -148,6 +150,15 @@ function checked(message) {
     fixButton.hidden = !message.answer.fixOffered;
     setState('done');
     tell(message.answer.tone, message.answer.text);
+    refocus();
+}
+
+// The fix button is gone once it has answered: the keyboard goes on to Save, or back to Open.
+function refocus() {
+    if (!focusAfterFix)
+        return;
+    focusAfterFix = false;
+    (saveButton.disabled ? openButton : saveButton).focus();
 }
 
 function failed(message) {
@@ -162,6 +173,7 @@ function failed(message) {
     }
     setState('done');
     tell('failure', `${message.of === 'fix' ? '自动调整失败' : '照片检查失败'}：${message.error}`);
+    refocus();
     restartWorker();
 }
 
@@ -190,12 +202,11 @@ input.addEventListener('change', () => {
 fixButton.addEventListener('click', () => {
     if (busy || fixButton.hidden)
         return;
+    focusAfterFix = document.activeElement === fixButton;
     dropSaved();
-    fixButton.hidden = true;
     setState('checking');
     tell('hint', '正在自动调整…');
     worker.postMessage({ type: 'fix' });
-    openButton.focus();
 });
 
 saveButton.addEventListener('click', () => {

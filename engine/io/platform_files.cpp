@@ -64,9 +64,19 @@ std::error_code MoveIntoPlace(const std::filesystem::path& from, const std::file
         std::filesystem::rename(from, to, error);
         return error;
     }
+#ifdef __EMSCRIPTEN__
+    // The web module's in-memory file system has no hard links, and nothing but the module
+    // itself writes to it, so looking first cannot race.
+    std::error_code error;
+    if (std::filesystem::exists(to, error) || error)
+        return error ? error : std::make_error_code(std::errc::file_exists);
+    std::filesystem::rename(from, to, error);
+    return error;
+#else
     // A hard link fails when the target exists, where a rename would replace it.
     if (::link(from.c_str(), to.c_str()) != 0)
         return LastSystemError();
+#endif
     std::error_code ignored;
     std::filesystem::remove(from, ignored);
     return {};

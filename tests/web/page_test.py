@@ -341,7 +341,8 @@ class AfterLoading(PageCase):
 
 if __name__ == '__main__':
     if len(sys.argv) < 3:
-        sys.exit(__doc__)
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
     site, NATIVE_CHECK = str(Path(sys.argv[1]).resolve()), str(Path(sys.argv[2]).resolve())
     del sys.argv[1:3]
     if not os.path.exists(NATIVE_CHECK):

@@ -144,17 +144,20 @@ class _BytesFile:
         pass
 
 
-# Installed before any script of the page runs: every value the state attribute takes, in order,
-# so that a check finishing between two polls is still seen.
+# Installed before any script of the page runs: every value the state attribute takes, in order
+# and when (milliseconds since the navigation began), so that a check finishing between two polls
+# is still seen.
 STATE_RECORDER = r"""
 (() => {
-    const seen = { states: [], finished: 0 };
+    const seen = { states: [], times: [], finished: 0 };
     window.__velmoraStates = seen;
     new MutationObserver((records) => {
+        const time = performance.now();
         for (const record of records) {
             if (record.target !== document.documentElement) continue;
             const now = record.target.getAttribute('data-state');
             seen.states.push(now);
+            seen.times.push(time);
             if (record.oldValue === 'checking' && now !== 'checking') ++seen.finished;
         }
     }).observe(document, { subtree: true, attributes: true, attributeOldValue: true,
@@ -314,6 +317,12 @@ class Page:
                 states = self.driver.execute_script('return window.__velmoraStates.states.slice(-6)')
                 raise PageError(f'{action}: no answer after {timeout} s (state "{state}", last states {states})')
             time.sleep(0.02)
+
+    def state_times(self):
+        """Each state the page took since it was opened, with the time it took it (ms since the
+        navigation began)."""
+        seen = self.driver.execute_script('return window.__velmoraStates')
+        return list(zip(seen['states'], seen['times']))
 
     def choose(self, path, timeout=60, between=None):
         """Chooses a photo through #photo-input and waits for its answer (between: called once

@@ -4,8 +4,8 @@
 #   ./build.sh test   install what is missing, build, run every test
 #   ./build.sh windows         build the Windows programs, their zip and installer (build/windows)
 #   ./build.sh windows test    and run their tests under Wine, against the Linux build
-#   ./build.sh web             build the web edition's wasm module (build/web)
-#   ./build.sh web test        and run it under node over the fixtures, against the Linux build
+#   ./build.sh web             build the web edition: its page as static files (build/web/site)
+#   ./build.sh web test        and run it in headless Chromium and node, against the Linux build
 set -euo pipefail
 cd "$(dirname "$0")"
 

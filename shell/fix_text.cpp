@@ -7,9 +7,9 @@ QString FixActionLabel()
     return QString::fromUtf8(velmora::texts::kFixActionLabel.data(), qsizetype(velmora::texts::kFixActionLabel.size()));
 }
 
-QString FixDoneText(const velmora::PhotoFix& fix, const velmora::CheckOutcome& original)
+ReasonText DescribeFix(const velmora::PhotoFix& fix, const velmora::CheckOutcome& original,
+                       const velmora::CheckSettings& settings)
 {
-    return QString::fromStdString(velmora::texts::FixDoneText(fix, original));
+    const velmora::texts::ReasonWords words = velmora::texts::DescribeFix(fix, original, settings);
+    return {words.tone, QString::fromStdString(words.text)};
 }
-
-QString FixRefusedText(const velmora::PhotoFix& fix) { return QString::fromStdString(velmora::texts::FixRefusedText(fix)); }

@@ -3,13 +3,13 @@
 
 #include <QString>
 
+#include "reason_text.h"
 #include "velmora/photo_fix.h"
 
 // The link offered after a rejection the fix is for.
 QString FixActionLabel();
 
-// The steps actually taken; `original` is the opened photo's check.
-QString FixDoneText(const velmora::PhotoFix& fix, const velmora::CheckOutcome& original);
-
-// Why no copy was made.
-QString FixRefusedText(const velmora::PhotoFix& fix);
+// The steps and the copy's outcome, or why no copy was made (see velmora::texts::DescribeFix);
+// `original` is the opened photo's check.
+ReasonText DescribeFix(const velmora::PhotoFix& fix, const velmora::CheckOutcome& original,
+                       const velmora::CheckSettings& settings);

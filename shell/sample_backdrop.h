@@ -6,5 +6,5 @@
 
 #include "velmora/check_types.h"
 
-// Blue when the settings accept it (the usual colour of such photos), else red, else white.
+// velmora::SampleBackdropColour as a QColor.
 QColor SampleBackdrop(const velmora::CheckSettings& settings);

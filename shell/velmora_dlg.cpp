@@ -32,6 +32,7 @@
 #include "reason_text.h"
 #include "requirements_card.h"
 #include "sample_backdrop.h"
+#include "velmora/texts/startup_words.h"
 #include "window_fit.h"
 
 namespace {
@@ -56,10 +57,7 @@ void ShowWarning(QWidget* parent, const QString& text)
 
 QString SettingsFailureText(const velmora::SettingsLoad& load)
 {
-    // A folder or an unreadable file in its place is as good as no settings file.
-    if (load.status == velmora::SettingsStatus::OutOfRange)
-        return QStringLiteral("setting.ini 中 %1 的值超出范围！").arg(QString::fromStdString(load.key));
-    return QStringLiteral("setting.ini文件丢失！");
+    return QString::fromStdString(velmora::texts::SettingsFailureText(load));
 }
 
 QString ExportFailureText(const velmora::ExportResult& result)
@@ -95,7 +93,7 @@ CVelmoraDlg::CVelmoraDlg(QWidget* parent)
         ExitWithMessage(SettingsFailureText(load));
     m_checker = std::make_shared<velmora::PhotoChecker>(m_session.Settings(), m_session.ProgramDirectory());
     if (!m_checker->HasFaceDetector())
-        ExitWithMessage(QStringLiteral("%1文件丢失！").arg(QString::fromLatin1(velmora::kFaceCascadeFileName)));
+        ExitWithMessage(QString::fromStdString(velmora::texts::CascadeMissingText()));
 
     m_chooseOpenPath = [this] { return ChooseOpenPathNatively(); };
     m_chooseSavePath = [this] { return ChooseSavePathNatively(); };
@@ -380,8 +378,10 @@ void CVelmoraDlg::OnFixFinished()
         m_reasonLine->Show(ReasonTone::Failure, QStringLiteral("自动调整失败：%1").arg(run.failure));
         return;
     }
-    if (!run.fix.Made() || !run.fix.outcome || !original) {
-        m_reasonLine->Show(ReasonTone::Failure, FixRefusedText(run.fix));
+    // The fix is started only for an offered check, which stays recorded until the fix ends.
+    const ReasonText words = DescribeFix(run.fix, original.value_or(velmora::CheckOutcome{}), m_session.Settings());
+    if (!run.fix.Made() || !run.fix.outcome) {
+        m_reasonLine->Show(ReasonTone::Failure, words.text);
         return;
     }
     // From here on the copy stands for the photo: its verdict, its preview, and what Save writes.
@@ -389,10 +389,7 @@ void CVelmoraDlg::OnFixFinished()
     m_session.RecordOutcome(copy);
     ShowInPreview(copy.display);
     UpdateSaveButton();
-    const ReasonText reason = DescribeOutcome(copy, m_session.Settings());
-    const QString done = FixDoneText(run.fix, *original);
-    m_reasonLine->Show(reason.tone, copy.accepted ? done + QStringLiteral("。") + reason.text
-                                                  : done + QStringLiteral("，但调整后的照片仍未通过：") + reason.text);
+    m_reasonLine->Show(words.tone, words.text);
 }
 
 void CVelmoraDlg::OnSavePhoto()

@@ -43,4 +43,14 @@ std::string FixRefusedText(const PhotoFix& fix)
     return "无法自动调整这张照片";
 }
 
+ReasonWords DescribeFix(const PhotoFix& fix, const CheckOutcome& original, const CheckSettings& settings)
+{
+    if (!fix.Made() || !fix.outcome)
+        return {ReasonTone::Failure, FixRefusedText(fix)};
+    const CheckOutcome& copy = *fix.outcome;
+    const ReasonWords reason = DescribeOutcome(copy, settings);
+    const std::string done = FixDoneText(fix, original);
+    return {reason.tone, copy.accepted ? done + "。" + reason.text : done + "，但调整后的照片仍未通过：" + reason.text};
+}
+
 }  // namespace velmora::texts

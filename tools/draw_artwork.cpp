@@ -1005,5 +1005,9 @@ int main(int argc, char* argv[])
         writeScaled(root.filePath(QStringLiteral("res/velmora-%1").arg(size)), QSize(size, size), false,
                     [size](QPainter& p) { drawAppMark(p, QRectF(0, 0, size, size)); });
     writeIcon(root.filePath(QStringLiteral("res/velmora.ico")), {16, 24, 32, 48, 64, 256});
+    // The web page's icons, at the two sizes browsers ask of an installable page.
+    for (const int size : {192, 512})
+        writeImage(render(QSize(size, size), 1, false, [size](QPainter& p) { drawAppMark(p, QRectF(0, 0, size, size)); }),
+                   root.filePath(QStringLiteral("res/velmora-%1.png").arg(size)), "png");
     return EXIT_SUCCESS;
 }

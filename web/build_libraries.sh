@@ -12,56 +12,14 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${VELMORA_WEB_CACHE:-$HOME/.cache/velmora-web}
 toolchain="$here/emscripten.cmake"
-jobs=$(nproc)
-mkdir -p "$cache"
+log_name=web
+fetch_sources=("$here/../windows/fetch_sources.sh" "$cache/src" zlib1g-dev libjpeg62-turbo-dev libpng-dev
+    libopencv-core-dev)
+toolchain_identity() { emcc --version | head -n 1; }
+# shellcheck source=../scripts/library_cache.sh
+. "$here/../scripts/library_cache.sh"
 # em++ runs its JavaScript optimiser under node, which finds Debian's acorn only here.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-
-log() { echo "web: $*" >&2; }
-
-source_dir() {  # the unpacked source of a Debian source package, fetched when missing
-    local dir
-    dir=$(ls -d "$cache/src/$1"-*/ 2>/dev/null | head -n 1 || true)
-    if [ -z "$dir" ]; then
-        "$here/../windows/fetch_sources.sh" "$cache/src" zlib1g-dev libjpeg62-turbo-dev libpng-dev \
-            libopencv-core-dev >&2
-        dir=$(ls -d "$cache/src/$1"-*/ | head -n 1)
-    fi
-    echo "${dir%/}"
-}
-
-# The folder a library is installed into: name, version, and a hash of what shapes the build
-# (its options, the toolchain file and the compiler's version).
-prefix_for() {
-    local name=$1 version=$2
-    shift 2
-    local key
-    key=$( (printf '%s\n' "$version" "$@"; cat "$toolchain"; emcc --version | head -n 1) | sha256sum | cut -c1-12)
-    echo "$cache/$name-$version-$key"
-}
-
-# Builds into PREFIX unless a finished build is there; the stamp is written last, so an
-# interrupted build is started again rather than trusted.
-built() { [ -f "$1/.complete" ]; }
-
-version_of() { dpkg-query -W -f='${source:Upstream-Version}' "$1" | sed 's/[+.]dfsg.*//'; }
-
-# Configures, builds and installs one CMake project into PREFIX.
-cmake_library() {
-    local name=$1 version=$2 prefix=$3 src=$4
-    shift 4
-    log "building $name $version"
-    local start=$SECONDS
-    rm -rf "$prefix.build" "$prefix"
-    cmake -S "$src" -B "$prefix.build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >&2
-    log "$name configured in $((SECONDS - start)) s"
-    cmake --build "$prefix.build" --parallel "$jobs" >&2
-    cmake --install "$prefix.build" >&2
-    rm -rf "$prefix.build"
-    touch "$prefix/.complete"
-    log "$name built in $((SECONDS - start)) s"
-}
 
 # --- zlib -------------------------------------------------------------------------------------
 # Emscripten's own zlib is a port it would download. Debian's source drops win32/zlib1.rc, which

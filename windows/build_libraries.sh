@@ -10,49 +10,11 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${VELMORA_WINDOWS_CACHE:-$HOME/.cache/velmora-windows}
 toolchain="$here/mingw-w64-x86_64.cmake"
-jobs=$(nproc)
-mkdir -p "$cache"
-
-log() { echo "windows: $*" >&2; }
-
-source_dir() {  # the unpacked source of a Debian source package, fetched when missing
-    local dir
-    dir=$(ls -d "$cache/src/$1"-*/ 2>/dev/null | head -n 1 || true)
-    if [ -z "$dir" ]; then
-        "$here/fetch_sources.sh" "$cache/src" >&2
-        dir=$(ls -d "$cache/src/$1"-*/ | head -n 1)
-    fi
-    echo "${dir%/}"
-}
-
-# The folder a library is installed into: name, version, and a hash of what shapes the build.
-prefix_for() {
-    local name=$1 version=$2
-    shift 2
-    local key
-    key=$(printf '%s\n' "$version" "$@" | cat - "$toolchain" | sha256sum | cut -c1-12)
-    echo "$cache/$name-$version-$key"
-}
-
-# Builds into PREFIX unless a finished build is there; the stamp is written last, so an
-# interrupted build is started again rather than trusted.
-built() { [ -f "$1/.complete" ]; }
-
-version_of() { dpkg-query -W -f='${source:Upstream-Version}' "$1" | sed 's/+dfsg.*//'; }
-
-# Configures, builds and installs one CMake project into PREFIX.
-cmake_library() {
-    local name=$1 version=$2 prefix=$3 src=$4
-    shift 4
-    log "building $name $version"
-    rm -rf "$prefix.build" "$prefix"
-    cmake -S "$src" -B "$prefix.build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >&2
-    cmake --build "$prefix.build" --parallel "$jobs" >&2
-    cmake --install "$prefix.build" >&2
-    rm -rf "$prefix.build"
-    touch "$prefix/.complete"
-}
+log_name=windows
+fetch_sources=("$here/fetch_sources.sh" "$cache/src")
+toolchain_identity() { :; }
+# shellcheck source=../scripts/library_cache.sh
+. "$here/../scripts/library_cache.sh"
 
 # --- libjpeg-turbo ----------------------------------------------------------------------------
 jpeg_version=$(version_of libjpeg62-turbo-dev)

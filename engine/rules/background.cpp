@@ -231,6 +231,14 @@ bool IsAcceptedBackgroundColour(std::uint8_t blue, std::uint8_t green, std::uint
     return walk.examined && !walk.firstFailure;
 }
 
+Rgb SampleBackdropColour(const CheckSettings& settings) {
+    static constexpr Rgb kCandidates[] = {{0x3C, 0x6E, 0xDC}, {67, 142, 219}, {0xC8, 0x1E, 0x1E}, {255, 255, 255}};
+    for (const Rgb& colour : kCandidates)
+        if (IsAcceptedBackgroundColour(colour.blue, colour.green, colour.red, settings))
+            return colour;
+    return {255, 255, 255};
+}
+
 bool CheckBackground(const Image& photo, const CheckSettings& settings, CheckVerdict& verdict) {
     return RecordBackgroundVerdict(WalkBackground(photo, settings), verdict);
 }

@@ -303,3 +303,29 @@ TEST(FixWords, DoneAndRefused)
     EXPECT_EQ(FixRefusedText(notOffered), "无法自动调整这张照片");
     EXPECT_EQ(kFixActionLabel, "自动调整");
 }
+
+TEST(FixWords, DescribeFixLeadsWithTheStepsThenTheCopysVerdict)
+{
+    CheckOutcome original;
+    original.stage = CheckStage::Face;
+    PhotoFix fix;
+    fix.crop = cv::Rect(0, 0, 10, 14);
+    CheckOutcome& copy = fix.outcome.emplace();
+    copy.accepted = true;
+    copy.reasons = {Found(Finding::Accepted, 0)};
+    const ReasonWords accepted = DescribeOutcome(copy, Calibrated());
+    EXPECT_EQ(DescribeFix(fix, original, Calibrated()),
+              (ReasonWords{accepted.tone, "已按标准构图裁剪。" + accepted.text}));
+
+    copy = {};
+    copy.stage = CheckStage::Face;
+    copy.reasons = {Found(Finding::FaceTooLow, 0.45)};
+    const ReasonWords rejected = DescribeOutcome(copy, Calibrated());
+    EXPECT_EQ(DescribeFix(fix, original, Calibrated()),
+              (ReasonWords{ReasonTone::Failure, "已按标准构图裁剪，但调整后的照片仍未通过：" + rejected.text}));
+
+    PhotoFix refused;
+    refused.refusal = FixRefusal::HeadAtEdge;
+    EXPECT_EQ(DescribeFix(refused, original, Calibrated()),
+              (ReasonWords{ReasonTone::Failure, "无法自动调整：头部离照片边缘太近，无法按标准构图裁剪"}));
+}

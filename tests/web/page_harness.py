@@ -205,14 +205,16 @@ if (!picture.complete || picture.naturalWidth === 0) return null;
 return print(picture);
 """
 
-# The same fingerprint of JPEG bytes handed over as base64, decoded by this browser from a data:
-# URL (no request).
+# The same fingerprint of JPEG bytes handed over as base64, decoded by this browser from a blob:
+# URL (no request; a page's content policy may refuse data: pictures, not blob: ones it shows).
 PRINT_BYTES = PIXEL_PRINT + r"""
 const [base64, done] = arguments;
+const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+const url = URL.createObjectURL(new Blob([bytes], { type: 'image/jpeg' }));
 const image = new Image();
-image.onload = () => done(print(image));
-image.onerror = () => done(null);
-image.src = 'data:image/jpeg;base64,' + base64;
+image.onload = () => { done(print(image)); URL.revokeObjectURL(url); };
+image.onerror = () => { done(null); URL.revokeObjectURL(url); };
+image.src = url;
 """
 
 # A file dropped where a person would drop it: on whatever lies at the middle of the window.

@@ -140,6 +140,8 @@ class PageCase(unittest.TestCase):
         if tip not in cls.tip_prints:
             picture = Path(site) / 'tips' / f'state{tip}.jpg'
             cls.tip_prints[tip] = self.page.bytes_print(picture.read_bytes()) if picture.exists() else None
+            if picture.exists() and cls.tip_prints[tip] is None:
+                raise AssertionError(f'{picture}: this browser cannot decode it to compare with #picture')
         return cls.tip_prints[tip]
 
     def assert_shows(self, answer, outcome, what):
@@ -323,7 +325,8 @@ class AfterLoading(PageCase):
 
     def test_no_request_after_load(self):
         self.loaded()
-        self.page.network_requests()  # what loading asked for
+        # What loading asked for: the log must see the page's own requests for its silence to count.
+        self.assertIn(self.server.url, self.page.network_requests(), 'the performance log missed the page itself')
         served = self.server.request_count()
         for photo in [ACCEPTED, fixable, awkward['白底.png']]:
             self.check_photo(photo)

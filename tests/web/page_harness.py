@@ -17,6 +17,7 @@ import time
 from pathlib import Path
 
 from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 
@@ -300,8 +301,11 @@ class Page:
             if state in states:
                 return state
             if time.monotonic() > deadline:
-                raise PageError(f'state "{state}" after {timeout} s, waiting for {"/".join(states)}'
-                                f' (reason: {self.read()["reason"]!r})')
+                try:
+                    why = f'#reason: {self.read()["reason"]!r}'
+                except WebDriverException:  # not the page at all: the browser's error page, say
+                    why = f'not the page: "{self.driver.title}" at {self.driver.current_url}'
+                raise PageError(f'state "{state}" after {timeout} s, waiting for {"/".join(states)} ({why})')
             time.sleep(0.02)
 
     def _finished(self):

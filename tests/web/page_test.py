@@ -191,8 +191,6 @@ class PageCase(unittest.TestCase):
             return
         what = f'{name} after 自动调整'
         answer = self.page.fix(timeout)
-        self.assert_same_line(harness.without_fix_files(answer['record']), harness.without_fix_files(native.fix_lines[photo]),
-                              f'{what}: #record (the "file" fields inside "fix" left out)')
         fix = native.fix_outcome(photo)
         self.assertTrue(answer['fixHidden'], f'{what}: #fix-button still offered')
         if fix['made']:
@@ -203,6 +201,9 @@ class PageCase(unittest.TestCase):
             self.assertEqual(answer['tone'], 'failure', f'{what}: #reason data-tone')
             self.assertTrue(answer['reason'], f'{what}: #reason is empty')
             self.assertTrue(answer['saveDisabled'], f'{what}: #save-button enabled')
+        # The line last: the copy's answer and saved photo above stand on their own.
+        self.assert_same_line(harness.without_fix_files(answer['record']), harness.without_fix_files(native.fix_lines[photo]),
+                              f'{what}: #record (the "file" fields inside "fix" left out)')
 
     def recover(self):
         """After a step that got no answer: a fresh page, so that the next photos are still tried."""
@@ -253,7 +254,8 @@ class OneSession(PageCase):
 
     def test_same_photo_again_after_fix(self):
         # Choosing the file that was just fixed must check it again, not keep the copy's answer.
-        self.check_photo(fixable)
+        self.page.choose(fixable)
+        self.page.fix()
         answer = self.page.choose(fixable)
         self.assert_same_line(answer['record'], native.lines[fixable], '#record after choosing the photo again')
         self.assertFalse(answer['fixHidden'], '#fix-button not offered again')
@@ -323,13 +325,20 @@ class AfterLoading(PageCase):
         self.page.open()
         self.assertEqual(self.page.wait_service_worker(), 'activated', 'the service worker')
 
+    def check_fix_and_save(self):
+        """A check, a save, a fix and the copy's save, a refused file: what a visit does."""
+        self.check_photo(ACCEPTED)
+        self.page.choose(fixable)
+        self.page.fix()
+        self.assert_saves(native.fixed_saved[fixable], f'{fixable.name} after 自动调整')
+        self.page.choose(awkward['白底.png'])
+
     def test_no_request_after_load(self):
         self.loaded()
         # What loading asked for: the log must see the page's own requests for its silence to count.
         self.assertIn(self.server.url, self.page.network_requests(), 'the performance log missed the page itself')
         served = self.server.request_count()
-        for photo in [ACCEPTED, fixable, awkward['白底.png']]:
-            self.check_photo(photo)
+        self.check_fix_and_save()
         time.sleep(1)  # room for a late request
         self.assertEqual(self.page.network_requests(), [], 'requests the page began after loading')
         self.assertEqual(self.server.requests_since(served), [], 'requests the server saw after loading')
@@ -338,9 +347,7 @@ class AfterLoading(PageCase):
         self.loaded()
         self.server.stop()
         self.page.reload()
-        for photo in [ACCEPTED, fixable]:
-            self.check_photo(photo)
-
+        self.check_fix_and_save()
 
 if __name__ == '__main__':
     if len(sys.argv) < 3:

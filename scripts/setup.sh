@@ -21,8 +21,9 @@ packages=(
 # build the libraries' Debian sources, NSIS, Wine), "test" the browser that renders
 # the batch report and GNU parallel for the scale-out recipe, "fixtures" dlib and its face
 # landmark model for tools/make_calibration_fixtures, "web" Debian's emscripten and node, which
-# build the engine to WebAssembly and run its test, and the tools that fetch and build the
-# libraries' Debian sources for it.
+# build the engine to WebAssembly and run its test, the tools that fetch and build the
+# libraries' Debian sources for it, and Chromium with its WebDriver and Selenium, which test the
+# page in a browser.
 for group in "$@"; do
     case "$group" in
         fuzz) packages+=(clang libclang-rt-14-dev) ;;
@@ -31,7 +32,7 @@ for group in "$@"; do
                             nasm ninja-build dpkg-dev libwine-dev qt6-base-dev-tools nsis wine wine64 imagemagick) ;;
         test) packages+=(chromium parallel) ;;
         fixtures) packages+=(libdlib-dev libdlib-data) ;;
-        web) packages+=(emscripten nodejs ninja-build dpkg-dev zlib1g-dev) ;;
+        web) packages+=(emscripten nodejs ninja-build dpkg-dev zlib1g-dev chromium chromium-driver python3-selenium) ;;
         *) echo "setup.sh: unknown group $group" >&2; exit 2 ;;
     esac
 done

@@ -349,6 +349,7 @@ class AfterLoading(PageCase):
         self.page.reload()
         self.check_fix_and_save()
 
+
 if __name__ == '__main__':
     if len(sys.argv) < 3:
         print(__doc__, file=sys.stderr)

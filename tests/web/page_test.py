@@ -343,6 +343,14 @@ class AfterLoading(PageCase):
         self.assertEqual(self.page.network_requests(), [], 'requests the page began after loading')
         self.assertEqual(self.server.requests_since(served), [], 'requests the server saw after loading')
 
+    def test_installable(self):
+        # What Chromium asks of a page before it offers to install it: manifest, icons, worker.
+        self.loaded()
+        driver = self.browser.driver
+        self.assertEqual(driver.execute_cdp_cmd('Page.getAppManifest', {}).get('errors'), [], 'manifest errors')
+        self.assertEqual(driver.execute_cdp_cmd('Page.getInstallabilityErrors', {})['installabilityErrors'], [],
+                         'why Chromium would not install the page')
+
     def test_offline_after_first_visit(self):
         self.loaded()
         self.server.stop()

@@ -19,6 +19,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -107,15 +108,18 @@ def main():
     parser.add_argument('--site', default=str(SOURCE / 'build/web/site'))
     parser.add_argument('--native', default=str(SOURCE / 'build/default/bin/velmora-check'))
     parser.add_argument('--phone-tool', default=str(SOURCE / 'build/default/tools/make_phone_photo'))
-    parser.add_argument('--repeats', type=int, default=7)
+    parser.add_argument('--repeats', type=int, default=7, help='at least 2: the native per-photo time is a difference')
     args = parser.parse_args()
     for what, path in [('site', args.site), ('native checker', args.native), ('phone photo tool', args.phone_tool)]:
         if not Path(path).exists():
             sys.exit(f'web_bench: no {what} at {path}')
     native = str(Path(args.native).resolve())
     repeats = args.repeats
+    if repeats < 2:
+        parser.error('--repeats must be at least 2')
 
-    with harness.temporary_folder('velmora-web-bench-') as work:
+    with tempfile.TemporaryDirectory(prefix='velmora-web-bench-') as name:
+        work = Path(name)
         subprocess.run([args.phone_tool, str(work)], check=True)
         phone = work / 'phone.jpg'
         # Copies under their own names, so that no check can be taken for the one before.

@@ -4,7 +4,6 @@ DOM holds them, and the native checker's answers to compare them with. Shared by
 scripts/web_bench.py."""
 
 import base64
-import contextlib
 import http.server
 import json
 import os
@@ -502,12 +501,3 @@ def expected_tone(outcome):
         return 'failure'
     stretched = any(r.get('finding') == 'stretchedOnSave' for r in outcome.get('reasons', []))
     return 'warning' if stretched or outcome.get('advisories') else 'success'
-
-
-@contextlib.contextmanager
-def temporary_folder(prefix):
-    folder = Path(tempfile.mkdtemp(prefix=prefix))
-    try:
-        yield folder
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)

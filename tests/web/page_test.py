@@ -13,6 +13,7 @@ Exit status 77 (CTest's skip) when the native checker is not built."""
 import os
 import struct
 import sys
+import tempfile
 import time
 import unittest
 import zlib
@@ -89,8 +90,8 @@ def make_awkward_files(folder):
 
 def setUpModule():
     global native, work, fixtures, awkward, fixable
-    work = harness.temporary_folder('velmora-page-test-')
-    folder = work.__enter__()
+    work = tempfile.TemporaryDirectory(prefix='velmora-page-test-')
+    folder = Path(work.name)
     native = harness.Native(NATIVE_CHECK, folder / 'native')
     for fixture_folder in FIXTURE_FOLDERS:
         fixtures += sorted(fixture_folder.glob('*.jpg'))
@@ -106,7 +107,7 @@ def setUpModule():
 
 def tearDownModule():
     if work:
-        work.__exit__(None, None, None)
+        work.cleanup()
 
 
 class PageCase(unittest.TestCase):
